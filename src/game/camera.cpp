@@ -1,0 +1,48 @@
+// camera.cpp - projection, shake and the light's matrix.
+#include "game/camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/trigonometric.hpp>
+
+#include "game/tunables.h"
+
+// The one directional light: where it stands, where it looks, and its box.
+const glm::vec3 lightEye(50.0f, 50.0f, -35.0f);
+const glm::vec3 lightTarget(0.0f, -20.0f, -50.0f);
+const glm::vec3 lightUp(0.0f, 1.0f, 0.0f);
+constexpr float lightHalfExtent = 22.0f;
+constexpr float lightNear = 0.1f;
+constexpr float lightFar = 500.0f;
+
+glm::mat4 cameraProjection()
+{
+    return glm::perspective(glm::radians(fov), aspectRatio, nearPlane, farPlane);
+}
+
+float shakeDecay(float shaking, float deltaTime)
+{
+    if (shaking != 0.0f) shaking = shaking * (1.0f - deltaTime);
+    return shaking;
+}
+
+glm::vec3 shakeVector(int randZ, int randY, int randX)
+{
+    return glm::vec3(static_cast<float>(randX % shakeRandRange) / shakeRandScale,
+                     static_cast<float>(randY % shakeRandRange) / shakeRandScale,
+                     static_cast<float>(randZ % shakeRandRange) / shakeRandScale);
+}
+
+glm::mat4 shakeView(float shaking, glm::vec3 randomVector)
+{
+    const glm::vec3 shakeOffset = randomVector * shaking;
+    return glm::translate(glm::mat4(1.0f), shakeOffset);
+}
+
+glm::mat4 lightSpaceMatrix()
+{
+    const glm::mat4 lightView = glm::lookAt(lightEye, lightTarget, lightUp);
+    const glm::mat4 lightProjection = glm::ortho(-lightHalfExtent, lightHalfExtent,
+                                                 -lightHalfExtent, lightHalfExtent,
+                                                 lightNear, lightFar);
+    return lightProjection * lightView;
+}

@@ -1,0 +1,28 @@
+// camera.h - the fixed camera's projection, its crash shake and view, and
+// the shadow light's matrix.
+//
+// Pure rules: the three rand() draws of a frame come in as numbers, so the
+// platform's generator stays in main. Nothing here fails. Called by main at
+// start-up (projection, light) and once a frame (shake, view).
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+constexpr int shakeRandRange = 100;    // rand() % 100 ...
+constexpr float shakeRandScale = 50.0f;  // ... / 50 gives 0, 0.02, ..., 1.98
+
+// The perspective projection, fixed for the run whatever the window's size.
+glm::mat4 cameraProjection();
+
+// One frame of decay: shaking * (1 - dt) unless it is exactly 0.
+float shakeDecay(float shaking, float deltaTime);
+
+// The frame's random vector from its three draws: first z, then y, then x.
+glm::vec3 shakeVector(int randZ, int randY, int randX);
+
+// The identity translated by shakeVector * shaking.
+glm::mat4 shakeView(float shaking, glm::vec3 randomVector);
+
+// Light projection times light view, for the shadow map; fixed for the run.
+glm::mat4 lightSpaceMatrix();

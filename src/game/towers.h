@@ -1,0 +1,43 @@
+// towers.h - the tower course: two columns that scroll on the tower clock,
+// bob on the GLFW clock, and their four model and normal matrices.
+//
+// Pure rules: clock readings come in as numbers. Nothing here fails. Called
+// by main once a frame after the camera update and before collision.
+//
+// Tower order everywhere (matrices, boxes, draws): column 1 lower, column 2
+// lower, column 1 upper, column 2 upper.
+#pragma once
+
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+
+constexpr int towerCount = 4;
+constexpr float towerScale = 5.0f;
+constexpr float upperTowerRise = 75.0f;   // upper tower centre above the lower
+constexpr double bobAmplitude = 5.0;
+constexpr double bobCentre = -35.0;       // lower tower centre, mid-bob
+constexpr double column2BobPhase = 1.5;   // radians ahead of column 1
+constexpr float scrollSpeed = 40.0f;      // world units per second, towards -x
+constexpr float coursePeriod = 100.0f;    // x distance before a column wraps
+constexpr float courseStart = 50.0f;      // x where a column (re)enters
+constexpr float column2Lead = 50.0f;      // column 2 runs half a pass ahead
+
+struct TowerLayout {
+    float column1X, column2X;  // x of both towers of a column
+    float column1Y, column2Y;  // centre y of each column's lower tower
+};
+
+// Where the columns stand, from the two bob clock reads and the tower clock.
+TowerLayout towerLayout(double bobClock1, double bobClock2, float towerTime);
+
+// Centre (x, y) of tower k (0..3) in the play plane.
+float towerCentreX(const TowerLayout& layout, int k);
+float towerCentreY(const TowerLayout& layout, int k);
+
+struct TowerMatrices {
+    glm::mat4 towerModel[towerCount];
+    glm::mat3 towerNrmModel[towerCount];
+};
+
+// T(centre) * S(5), and * Rz(pi) for the two upper towers.
+TowerMatrices towerMatrices(const TowerLayout& layout);

@@ -1,0 +1,169 @@
+// main.cpp - skyhop from start to finish: open the window, build the
+// programs, load the assets, then run frames until the window is closed.
+//
+// Every object of the game is a local of main; the only global is the
+// camera shake. A failure at start-up prints its message and returns at once
+// without releasing anything: the process end reclaims it all.
+#include <cstdio>
+#include <cstdlib>
+
+#include "render/gl.h"  // glad before GLFW
+#include <GLFW/glfw3.h>
+#include <miniaudio.h>
+
+#include "game/bird.h"
+#include "game/camera.h"
+#include "game/collision.h"
+#include "game/extents.h"
+#include "game/towers.h"
+#include "game/tunables.h"
+#include "input/flap.h"
+#include "render/gpu.h"
+#include "render/passes.h"
+#include "render/shader.h"
+#include "rmdl/rmdl.h"
+
+float shaking = 0.0f;  // camera shake intensity: 1 at a crash, then dying away
+
+constexpr char windowTitle[] = "Why";
+constexpr int glMajor = 3, glMinor = 3, glSamples = 1;
+constexpr char planeModelPath[] = "./assets/models/plane.rmdl";
+constexpr char textModelPath[] = "./assets/models/text.rmdl";
+constexpr char towerModelPath[] = "./assets/models/tower-antennaless.rmdl";
+
+int main()
+{
+    // ---- Window and GL context ------------------------------------------
+    glfwInit();  // a failure here shows as the window failing below
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, glMajor);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, glMinor);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_SAMPLES, glSamples);
+    GLFWwindow* window = glfwCreateWindow(winX, winY, windowTitle, nullptr, nullptr);
+    if (!window) {
+        printf("GLFW window failed to open\n");
+        return 1;
+    }
+    glfwMakeContextCurrent(window);
+    if (!gladLoadGL(glfwGetProcAddress)) {
+        printf("OpenGL function pointer initialization failed\n");
+        return 1;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_MULTISAMPLE);
+    glEnable(GL_CULL_FACE);
+
+    // ---- Shader programs (a broken one is reported; start-up goes on) -----
+    Shader plane("./assets/shaders/plane.vs", "./assets/shaders/plane.fs");
+    Shader shadow("./assets/shaders/shadow.vs", "./assets/shaders/shadow.fs");
+    Shader tower("./assets/shaders/tower.vs", "./assets/shaders/tower.fs");
+    Shader debugShader("./assets/shaders/debugShader.vs", "./assets/shaders/debugShader.fs");
+    Shader textShader("./assets/shaders/textShader.vs", "./assets/shaders/textShader.fs");
+    Shader runway("./assets/shaders/runway.vs", "./assets/shaders/runway.fs");
+
+    // ---- Models, each freed as soon as it is on the GPU ------------------
+    Mesh mesh;
+    if (RMDL_Read(&mesh, planeModelPath) != 0) {
+        printf("model read fail\n");
+        return 1;
+    }
+    const ExtentsLine extents = aircraftExtents(mesh);
+    printf(extentsLineFormat, extents.halfMaxY, extents.halfMinY, extents.halfMinX, extents.halfMaxX);
+    const GpuMesh planeMesh = uploadMesh(&mesh);
+
+    if (RMDL_Read(&mesh, textModelPath) != 0) {
+        printf("model read fail\n");
+        return 1;
+    }
+    const GpuMesh textMesh = uploadMesh(&mesh);
+
+    if (RMDL_Read(&mesh, towerModelPath) != 0) {
+        printf("model read fail\n");
+        return 1;
+    }
+    const GpuMesh towerMesh = uploadMesh(&mesh);
+
+    GLuint towerTexture = 0;
+    if (!loadTowerTexture(&towerTexture)) return 1;
+
+    // ---- Camera, aircraft, light and shadow map --------------------------
+    const glm::mat4 projection = cameraProjection();
+    setProjectionUniforms(plane, tower, runway, projection);
+
+    float lastFrame = static_cast<float>(glfwGetTime());
+
+    Bird bird;
+    glfwSetWindowUserPointer(window, &bird);
+    glfwSetKeyCallback(window, flapCallback);
+
+    const glm::mat4 lightSpaceMat = lightSpaceMatrix();
+    setLightUniforms(shadow, plane, tower, lightSpaceMat);
+    const ShadowMap shadowMap = createShadowMap();
+
+    const BoxTemplates templates = boxTemplates;
+    CollisionFlags flags = {};
+    float tilt = initialTilt;
+
+    // ---- Sound -----------------------------------------------------------
+    ma_engine engine;
+    bird.engine = &engine;  // before any key event can reach the Bird
+    const ma_result audioResult = ma_engine_init(nullptr, &engine);
+    if (audioResult != MA_SUCCESS) {
+        printf("Failed to initialize miniaudio\n");
+        return audioResult;
+    }
+
+    float towerTime = 0.0f;
+    bool playing = true;
+    const PassResources passes{plane, shadow, tower, textShader, planeMesh, textMesh, towerMesh,
+                               towerTexture, shadowMap};
+
+    // ---- Frame loop ------------------------------------------------------
+    while (!glfwWindowShouldClose(window)) {
+        // Timing: the gap between the two clock reads belongs to no frame.
+        const float deltaTime = static_cast<float>(glfwGetTime() - static_cast<double>(lastFrame));
+        lastFrame = static_cast<float>(glfwGetTime());
+
+        // Aircraft.
+        bird.tick(deltaTime);
+        tilt = tiltStep(tilt, bird.velocity);
+
+        // Camera: the shake decays, then the frame's three draws move the view.
+        FrameMatrices frame;
+        shaking = shakeDecay(shaking, deltaTime);
+        const int randZ = rand();
+        const int randY = rand();
+        const int randX = rand();
+        frame.view = shakeView(shaking, shakeVector(randZ, randY, randX));
+
+        frame.planeModel = planeModelMatrix(bird.height, tilt);
+        frame.planeNrmModel = normalMatrix(frame.planeModel);
+
+        // Towers bob on the clock; they scroll only while the round is on.
+        const double bobClock1 = glfwGetTime();
+        const double bobClock2 = glfwGetTime();
+        if (playing) towerTime = static_cast<float>(glfwGetTime());
+        const TowerLayout layout = towerLayout(bobClock1, bobClock2, towerTime);
+        frame.towers = towerMatrices(layout);
+
+        // Collision: events become sound requests in the order they happened.
+        const FrameEvents events = collisionStep(templates, flags, bird.height, layout, playing, shaking);
+        for (int i = 0; i < events.count; ++i) {
+            ma_engine_play_sound(&engine, eventSound(events.events[i]), nullptr);
+        }
+        printf("%u\n", static_cast<unsigned>(flags.inNear[0]));
+
+        // Drawing.
+        drawShadowPass(passes, frame);
+        drawScenePass(passes, frame);
+        if (!playing) drawOverlay(passes);
+
+        glfwSwapBuffers(window);
+        glfwPollEvents();  // key presses reach flapCallback here
+    }
+
+    // ---- Shutdown --------------------------------------------------------
+    ma_engine_uninit(&engine);
+    glfwTerminate();  // takes the window, the context and every GL object
+    return 0;
+}

@@ -1,0 +1,85 @@
+// gpu.cpp - making the game's GL objects.
+#include "render/gpu.h"
+
+#include <cstddef>
+#include <cstdio>
+
+#include <stb_image.h>
+
+#include "game/tunables.h"
+
+GpuMesh uploadMesh(Mesh* mesh)
+{
+    GpuMesh gpu;
+    glGenBuffers(1, &gpu.vertexBuffer);
+    glGenVertexArrays(1, &gpu.vertexArray);
+
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
+    const uint64_t byteSize = static_cast<uint64_t>(mesh->vertexCount) * sizeof(Vertex);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(byteSize), mesh->vertices, GL_STATIC_DRAW);
+    gpu.vertexCount = mesh->vertexCount;
+    RMDL_Free_Mesh(mesh);
+
+    // The attribute declarations capture the buffer still bound above.
+    const GLsizei stride = sizeof(Vertex);
+    glBindVertexArray(gpu.vertexArray);
+    glVertexAttribPointer(attribPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(attribPosition);
+    glVertexAttribPointer(attribNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(attribNormal);
+    glVertexAttribPointer(attribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, texCoord)));
+    glEnableVertexAttribArray(attribTexCoord);
+    return gpu;
+}
+
+bool loadTowerTexture(GLuint* towerTexture)
+{
+    // Asking for three channels makes grey, grey+alpha and RGBA pictures
+    // arrive as the tightly packed RGB the upload below expects.
+    constexpr int rgbChannels = 3;
+    stbi_set_flip_vertically_on_load(1);
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(towerTexturePath, &width, &height, &channels, rgbChannels);
+    if (!pixels) {
+        printf("texture load fail\n");
+        return false;
+    }
+
+    glGenTextures(1, towerTexture);
+    glBindTexture(GL_TEXTURE_2D, *towerTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    stbi_image_free(pixels);
+    return true;
+}
+
+ShadowMap createShadowMap()
+{
+    const float borderDepth[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // outside the map: nothing casts
+    ShadowMap map;
+    glGenFramebuffers(1, &map.framebuffer);
+    glGenTextures(1, &map.depthTexture);
+    glBindTexture(GL_TEXTURE_2D, map.depthTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, shadowSize, shadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, borderDepth);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.depthTexture, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return map;
+}

@@ -1,0 +1,44 @@
+// passes.h - the uniforms set once at start-up and the three passes drawn
+// every frame: the light's shadow map, the lit scene, the game-over overlay.
+//
+// Only uniforms change inside the frame loop: no GL object is made, nothing
+// is uploaded or allocated, and nothing is checked (the passes cannot fail).
+// Called by main: the set-up functions once, the passes once a frame.
+#pragma once
+
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+
+#include "game/towers.h"
+#include "render/gpu.h"
+#include "render/shader.h"
+
+// What the passes draw with: references to main's objects, made once.
+struct PassResources {
+    Shader& plane;
+    Shader& shadow;
+    Shader& tower;
+    Shader& textShader;
+    const GpuMesh& planeMesh;
+    const GpuMesh& textMesh;
+    const GpuMesh& towerMesh;
+    const GLuint& towerTexture;
+    const ShadowMap& shadowMap;
+};
+
+// The frame's matrices, computed by the game rules.
+struct FrameMatrices {
+    glm::mat4 view;
+    glm::mat4 planeModel;
+    glm::mat3 planeNrmModel;
+    TowerMatrices towers;
+};
+
+// ---- Once, at start-up -----------------------------------------------------
+void setProjectionUniforms(Shader& plane, Shader& tower, Shader& runway, const glm::mat4& projection);
+void setLightUniforms(Shader& shadow, Shader& plane, Shader& tower, const glm::mat4& lightSpaceMat);
+
+// ---- Every frame -----------------------------------------------------------
+void drawShadowPass(const PassResources& res, const FrameMatrices& frame);
+void drawScenePass(const PassResources& res, const FrameMatrices& frame);
+void drawOverlay(const PassResources& res);  // only while the round is over
