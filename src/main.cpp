@@ -152,6 +152,7 @@ int main()
             ma_engine_play_sound(&engine, eventSound(events.events[i]), nullptr);
         }
         printf("%u\n", static_cast<unsigned>(flags.inNear[0]));
+        fflush(stdout);  // one line a frame, seen as it happens even through a pipe
 
         // Drawing.
         drawShadowPass(passes, frame);

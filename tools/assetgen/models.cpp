@@ -197,13 +197,13 @@ Tris tower()
         addTriangle(t, p0, p1, p2, centre, uv0);
         addTriangle(t, p0, p2, p3, centre, uv1);
     }
-    // Roof and floor: a plain patch of the facade's wall.
-    const glm::vec2 cap0[3] = {{0, 0}, {0.1f, 0}, {0.1f, 0.05f}};
-    const glm::vec2 cap1[3] = {{0, 0}, {0.1f, 0.05f}, {0, 0.05f}};
+    // Roof and floor: one spot of bare wall, so no window lands on a roof.
+    const glm::vec2 wallSpot(0.02f, 0.01f);
+    const glm::vec2 cap[3] = {wallSpot, wallSpot, wallSpot};
     for (int s = -1; s <= 1; s += 2) {
         const float y = h * static_cast<float>(s);
-        addTriangle(t, {-w, y, -w}, {w, y, -w}, {w, y, w}, centre, cap0);
-        addTriangle(t, {-w, y, -w}, {w, y, w}, {-w, y, w}, centre, cap1);
+        addTriangle(t, {-w, y, -w}, {w, y, -w}, {w, y, w}, centre, cap);
+        addTriangle(t, {-w, y, -w}, {w, y, w}, {-w, y, w}, centre, cap);
     }
     return t;
 }

@@ -1,0 +1,255 @@
+"""Runs the real skyhop the way a player meets it.
+
+Each test gets its own Xvfb (Mesa's llvmpipe does the GL), a scratch working
+directory holding a copy of assets/ (changed per case), and talks to the
+window through X: a real WM_DELETE_WINDOW close request, real key events
+(XTEST) and screenshots read back from the window.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from Xlib import X, display as xdisplay, protocol, XK
+from Xlib.ext import xtest
+
+SOURCE_DIR = os.environ.get("SKYHOP_SOURCE_DIR",
+                            os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+GAME = os.environ.get("SKYHOP_BIN", os.path.join(SOURCE_DIR, "build", "skyhop"))
+ASSETS = os.path.join(SOURCE_DIR, "assets")
+
+WIDTH, HEIGHT = 1280, 720
+SKY = (0.445, 0.717, 0.867)
+SKY_RGB = tuple(round(c * 255) for c in SKY)
+EXTENTS_LINE = b"5.506666 -1.000000 -8.239090 7.000000\n"
+
+
+class Xvfb:
+    """A private X server on a display number it picks itself."""
+
+    def __init__(self, width=1600, height=900):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as r:
+            while not number.endswith(b"\n"):
+                chunk = r.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.name = ":" + number.decode().strip()
+        self.x = xdisplay.Display(self.name)
+
+    def close(self):
+        try:
+            self.x.close()
+        except Exception:
+            pass
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+def game_env(display_name, extra=None):
+    env = dict(os.environ)
+    env.pop("WAYLAND_DISPLAY", None)  # GLFW 3.4 would prefer Wayland
+    env["DISPLAY"] = display_name
+    # Offer exactly what a 3.3 driver offers, so nothing newer slips in.
+    env["MESA_GL_VERSION_OVERRIDE"] = "3.3"
+    env["MESA_GLSL_VERSION_OVERRIDE"] = "330"
+    if extra:
+        env.update(extra)
+    return env
+
+
+class Game:
+    """One run of the real program in a scratch folder."""
+
+    def __init__(self, xvfb, workdir, env=None, command=None):
+        self.xvfb = xvfb
+        self.workdir = workdir
+        self.stdout_path = os.path.join(workdir, "stdout.txt")
+        self.stderr_path = os.path.join(workdir, "stderr.txt")
+        self._out = open(self.stdout_path, "wb")
+        self._err = open(self.stderr_path, "wb")
+        display_name = xvfb.name if xvfb else ":999"
+        self.proc = subprocess.Popen(command or [GAME], cwd=workdir, env=game_env(display_name, env),
+                                     stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err)
+        self.window = None
+
+    # ---- Window --------------------------------------------------------------
+    def wait_window(self, timeout=20.0, title="Why"):
+        """The game's top-level window once it is mapped, or None if the game ended."""
+        x = self.xvfb.x
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                return None
+            for w in x.screen().root.query_tree().children:
+                try:
+                    name = w.get_wm_name()
+                    mapped = w.get_attributes().map_state == X.IsViewable
+                except Exception:
+                    continue
+                if name == title and mapped:
+                    self.window = w
+                    return w
+            time.sleep(0.05)
+        return None
+
+    def wait_frames(self, count, timeout=30.0):
+        """Waits until the game has printed at least count frame lines."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.frame_lines() >= count:
+                return True
+            if self.proc.poll() is not None:
+                return False
+            time.sleep(0.05)
+        return False
+
+    def frame_lines(self):
+        # stdout goes to a file; the game's buffer reaches it in blocks.
+        with open(self.stdout_path, "rb") as f:
+            data = f.read()
+        return max(0, data.count(b"\n") - 1)
+
+    def request_close(self):
+        """A real close request, as a window manager's close button sends."""
+        x = self.xvfb.x
+        wm_protocols = x.intern_atom("WM_PROTOCOLS")
+        wm_delete = x.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=self.window, client_type=wm_protocols,
+                                             data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
+        self.window.send_event(event, event_mask=X.NoEventMask)
+        x.sync()
+
+    def press_space(self):
+        """A real key press and release of the space bar through XTEST."""
+        x = self.xvfb.x
+        keycode = x.keysym_to_keycode(XK.string_to_keysym("space"))
+        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        x.sync()
+        xtest.fake_input(x, X.KeyPress, keycode)
+        x.sync()
+        time.sleep(0.03)
+        xtest.fake_input(x, X.KeyRelease, keycode)
+        x.sync()
+
+    def resize(self, width, height):
+        self.window.configure(width=width, height=height)
+        self.xvfb.x.sync()
+
+    def screenshot(self):
+        """The window's pixels as (width, height, rows of (r, g, b) bytes)."""
+        geometry = self.window.get_geometry()
+        image = self.window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        return Picture(geometry.width, geometry.height, image.data)
+
+    # ---- End -------------------------------------------------------------------
+    def wait(self, timeout=20.0):
+        try:
+            rc = self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise AssertionError("the game did not end in time")
+        self._out.close()
+        self._err.close()
+        return rc
+
+    def close_and_wait(self):
+        self.request_close()
+        return self.wait()
+
+    def stdout(self):
+        with open(self.stdout_path, "rb") as f:
+            return f.read()
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class Picture:
+    """32-bit BGRX pixels from X, read as RGB."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, bytes(data)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 4
+        b, g, r = self.data[i], self.data[i + 1], self.data[i + 2]
+        return (r, g, b)
+
+    def region(self, x0, y0, x1, y1, step=1):
+        for y in range(y0, y1, step):
+            for x in range(x0, x1, step):
+                yield self.pixel(x, y)
+
+    def save_png(self, path):
+        """Writes the picture as PNG through ImageMagick (PPM in between)."""
+        rgb = bytearray()
+        for y in range(self.height):
+            for x in range(self.width):
+                rgb += bytes(self.pixel(x, y))
+        ppm = path + ".ppm"
+        with open(ppm, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height) + bytes(rgb))
+        subprocess.run(["convert", ppm, "-strip", path], check=True)
+        os.remove(ppm)
+
+
+def is_sky(rgb, tolerance=6):
+    return all(abs(a - b) <= tolerance for a, b in zip(rgb, SKY_RGB))
+
+
+class GameTestCase(unittest.TestCase):
+    """A fresh X server and scratch folder with a copy of the assets per test."""
+
+    needs_display = True
+
+    def setUp(self):
+        if not os.path.exists(GAME):
+            self.fail(f"the game is not built: {GAME}")
+        self.workdir = tempfile.mkdtemp(prefix="skyhop-test-")
+        shutil.copytree(ASSETS, os.path.join(self.workdir, "assets"))
+        self.xvfb = Xvfb() if self.needs_display else None
+        self.games = []
+
+    def tearDown(self):
+        for g in self.games:
+            g.kill()
+        if self.xvfb:
+            self.xvfb.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def asset(self, relative):
+        return os.path.join(self.workdir, "assets", relative)
+
+    def start(self, env=None):
+        game = Game(self.xvfb, self.workdir, env)
+        self.games.append(game)
+        return game
+
+    def start_and_show(self, frames=3):
+        """Starts the game and waits for its window and first frames."""
+        game = self.start()
+        self.assertIsNotNone(game.wait_window(), "the window never appeared: " + self.describe(game))
+        self.assertTrue(game.wait_frames(frames), "no frames came: " + self.describe(game))
+        return game
+
+    def describe(self, game):
+        rc = game.proc.poll()
+        return f"status {rc}, stdout {game.stdout()[:400]!r}"
+
+    def run_to_end(self, timeout=20.0):
+        """Starts the game where start-up is expected to fail and waits for it."""
+        game = self.start()
+        return game.wait(timeout), game.stdout()
