@@ -1,1 +1,404 @@
+// The game's rules with the numbers they are built on.
+#include <cmath>
+#include <limits>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+
+#include "game/bird.h"
+#include "game/camera.h"
+#include "game/collision.h"
+#include "game/extents.h"
+#include "game/towers.h"
+#include "game/tunables.h"
+
+namespace {
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+void expectMatNear(const glm::mat4& a, const glm::mat4& b, float tolerance)
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], tolerance) << "column " << c << " row " << r;
+}
+
+// ---- Aircraft ---------------------------------------------------------------
+
+TEST(Bird, TicksIntegrateVelocityFirst)
+{
+    struct Case {
+        const char* name;
+        float velocity, dt, wantVelocity, wantHeight;
+    } cases[] = {
+        {"0.5 s from rest", 0.0f, 0.5f, -32.5f, -16.25f},
+        {"0.1 s after a flap", flapVelocity, 0.1f, 23.5f, 2.35f},
+        {"no time passes", 12.0f, 0.0f, 12.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bird bird;
+        EXPECT_EQ(bird.height, 0.0f);
+        bird.velocity = c.velocity;
+        bird.tick(c.dt);
+        EXPECT_FLOAT_EQ(bird.velocity, c.wantVelocity);
+        EXPECT_NEAR(bird.height, c.wantHeight, 1e-5f);
+    }
+}
+
+TEST(Bird, TiltFollowsVelocityWithBothWeightsAtNineTenths)
+{
+    EXPECT_FLOAT_EQ(tiltStep(initialTilt, 0.0f), 0.09f);
+    EXPECT_FLOAT_EQ(tiltStep(0.0f, 10.0f), -9.0f);  // climbing tilts it negative
+    // A steady velocity v settles at -9 v.
+    float tilt = initialTilt;
+    for (int i = 0; i < 500; ++i) tilt = tiltStep(tilt, -2.0f);
+    EXPECT_NEAR(tilt, 18.0f, 1e-3f);
+}
+
+// Rodrigues' rotation, written out, to check the model matrix against.
+glm::mat4 rotation(float angle, glm::vec3 axis)
+{
+    axis = glm::normalize(axis);
+    const float c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+    const float x = axis.x, y = axis.y, z = axis.z;
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(t * x * x + c, t * x * y + s * z, t * x * z - s * y, 0);
+    m[1] = glm::vec4(t * x * y - s * z, t * y * y + c, t * y * z + s * x, 0);
+    m[2] = glm::vec4(t * x * z + s * y, t * y * z - s * x, t * z * z + c, 0);
+    return m;
+}
+
+TEST(Bird, PlaneModelIsTranslateTurnTiltScale)
+{
+    const float heights[] = {0.0f, -12.5f, 30.0f};
+    const float tilts[] = {initialTilt, 292.5f, -270.0f};
+    for (float height : heights) {
+        for (float tilt : tilts) {
+            SCOPED_TRACE(testing::Message() << "height " << height << " tilt " << tilt);
+            glm::mat4 t(1.0f);
+            t[3] = glm::vec4(0, height, -50, 1);
+            glm::mat4 s(1.0f);
+            s[0][0] = s[1][1] = s[2][2] = 0.5f;
+            const glm::mat4 want = t * rotation(glm::pi<float>(), {0, 1, 0}) *
+                                   rotation(tilt / 768.0f, {0.5f, 0, 1}) * s;
+            const glm::mat4 model = planeModelMatrix(height, tilt);
+            expectMatNear(model, want, 1e-5f);
+            // The normal matrix undoes the half scale: it maps unit normals to length 2.
+            const glm::vec3 n = normalMatrix(model) * glm::vec3(0, 1, 0);
+            EXPECT_NEAR(glm::length(n), 2.0f, 1e-5f);
+        }
+    }
+}
+
+TEST(Bird, NoseFacesTheOncomingTowers)
+{
+    // Model-space -x is the nose; the half turn sends it to world +x.
+    const glm::vec4 nose = planeModelMatrix(0.0f, 0.0f) * glm::vec4(-10, 0, 0, 1);
+    EXPECT_NEAR(nose.x, 5.0f, 1e-5f);
+}
+
+// ---- Towers -----------------------------------------------------------------
+
+TEST(Towers, ColumnsScrollAndWrap)
+{
+    struct Case {
+        float towerTime, column1X, column2X;
+    } cases[] = {{0.0f, 50.0f, 0.0f}, {1.25f, 0.0f, 50.0f}, {2.5f, 50.0f, 0.0f}, {1.0f, 10.0f, -40.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.towerTime);
+        const TowerLayout layout = towerLayout(0.0, 0.0, c.towerTime);
+        EXPECT_NEAR(layout.column1X, c.column1X, 1e-4f);
+        EXPECT_NEAR(layout.column2X, c.column2X, 1e-4f);
+    }
+}
+
+TEST(Towers, ColumnXNeverReachesMinusFifty)
+{
+    // Walk the float values just below and above each wrap of both columns.
+    const float wraps[] = {1.25f, 2.5f, 3.75f, 5.0f, 1000.0f};
+    for (float wrap : wraps) {
+        float t = wrap;
+        for (int i = 0; i < 200; ++i) t = std::nextafter(t, 0.0f);
+        for (int i = 0; i < 400; ++i, t = std::nextafter(t, 1e9f)) {
+            const TowerLayout layout = towerLayout(0.0, 0.0, t);
+            for (float x : {layout.column1X, layout.column2X}) {
+                ASSERT_GT(x, -50.0f) << "towerTime " << t;
+                ASSERT_LE(x, 50.0f) << "towerTime " << t;
+            }
+        }
+    }
+}
+
+TEST(Towers, HeightsBobOnTheirOwnClockReads)
+{
+    const TowerLayout atZero = towerLayout(0.0, 0.0, 0.0f);
+    EXPECT_FLOAT_EQ(atZero.column1Y, -35.0f);
+    EXPECT_FLOAT_EQ(atZero.column2Y, -30.012525f);
+    EXPECT_FLOAT_EQ(towerCentreY(atZero, 2), 40.0f);
+    EXPECT_FLOAT_EQ(towerCentreY(atZero, 3), 44.987475f);
+    // Each column reads its own clock value.
+    const TowerLayout apart = towerLayout(glm::half_pi<double>(), -1.5, 0.0f);
+    EXPECT_FLOAT_EQ(apart.column1Y, -30.0f);
+    EXPECT_FLOAT_EQ(apart.column2Y, -35.0f);
+}
+
+TEST(Towers, MatricesPlaceScaleAndTurnTheUpperTowers)
+{
+    const TowerLayout layout{10.0f, -40.0f, -35.0f, -31.0f};
+    const TowerMatrices m = towerMatrices(layout);
+    const glm::vec3 centres[towerCount] = {{10, -35, -50}, {-40, -31, -50}, {10, 40, -50}, {-40, 44, -50}};
+    for (int k = 0; k < towerCount; ++k) {
+        SCOPED_TRACE(k);
+        const glm::vec4 origin = m.towerModel[k] * glm::vec4(0, 0, 0, 1);
+        EXPECT_NEAR(glm::distance(glm::vec3(origin), centres[k]), 0.0f, 1e-4f);
+        // A model point one unit up and right lands 5 units away, upside down
+        // and mirrored for the upper towers.
+        const glm::vec4 p = m.towerModel[k] * glm::vec4(1, 1, 0, 1);
+        const float flip = k >= 2 ? -1.0f : 1.0f;
+        EXPECT_NEAR(p.x - origin.x, 5.0f * flip, 1e-4f);
+        EXPECT_NEAR(p.y - origin.y, 5.0f * flip, 1e-4f);
+        const glm::vec3 up = m.towerNrmModel[k] * glm::vec3(0, 1, 0);
+        EXPECT_NEAR(up.y, 0.2f * flip, 1e-5f);
+    }
+}
+
+// ---- Collision --------------------------------------------------------------
+
+TEST(Boxes, IntersectionIsInclusiveAndNaNNeverTouches)
+{
+    BoundingBox unit{0, 1, 1, 0};
+    struct Case {
+        const char* name;
+        BoundingBox other;
+        bool overlaps;
+    } cases[] = {
+        {"inside", {0.25f, 0.75f, 0.75f, 0.25f}, true},
+        {"shares the right edge", {1, 2, 1, 0}, true},
+        {"shares the top edge", {0, 1, 2, 1}, true},
+        {"touches a corner", {1, 2, 2, 1}, true},
+        {"just right of it", {1.0001f, 2, 1, 0}, false},
+        {"just above it", {0, 1, 2, 1.0001f}, false},
+        {"NaN left", {nan, 1, 1, 0}, false},
+        {"NaN top", {0, 1, nan, 0}, false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AABBintersect(&unit, &c.other), c.overlaps);
+        EXPECT_EQ(AABBintersect(&c.other, &unit), c.overlaps);
+    }
+}
+
+TEST(Boxes, TranslateMovesAllFourSides)
+{
+    BoundingBox box = boxTemplates.planeBox;
+    AABBtranslate(&box, glm::vec2(2.0f, -3.0f));
+    EXPECT_FLOAT_EQ(box.left, -5.0f);
+    EXPECT_FLOAT_EQ(box.right, 10.23909f);
+    EXPECT_FLOAT_EQ(box.top, 2.506666f);
+    EXPECT_FLOAT_EQ(box.bottom, -4.0f);
+}
+
+TEST(Boxes, NearBoxEnclosesTheHitBox)
+{
+    const BoxTemplates& t = boxTemplates;
+    EXPECT_LT(t.nearBox.left, t.towerBox.left);
+    EXPECT_GT(t.nearBox.right, t.towerBox.right);
+    EXPECT_GT(t.nearBox.top, t.towerBox.top);
+    EXPECT_LT(t.nearBox.bottom, t.towerBox.bottom);
+}
+
+// A course with one lower tower at x = 0 and everything else far away.
+class Collision : public ::testing::Test {
+protected:
+    CollisionFlags flags{};
+    bool playing = true;
+    float shaking = 0.0f;
+    // Column 1 at x 0, lower tower centre -35: hit box top at -8.40548.
+    TowerLayout layout{0.0f, 50.0f, -35.0f, -35.0f};
+    const float hitTop = -35.0f + 26.59452f;
+    const float nearTop = -35.0f + 31.453972f;
+
+    FrameEvents step(float height)
+    {
+        return collisionStep(boxTemplates, flags, height, layout, playing, shaking);
+    }
+};
+
+TEST_F(Collision, FallingIntoATowerGivesTheCrashFirstThenTheNearMiss)
+{
+    const FrameEvents e = step(hitTop - 2.0f);  // aircraft box bottom is 1 below its centre
+    ASSERT_EQ(e.count, 2);
+    EXPECT_EQ(e.events[0].kind, EventKind::Crash);
+    EXPECT_EQ(e.events[0].tower, 0);
+    EXPECT_EQ(e.events[1].kind, EventKind::NearMiss);
+    EXPECT_EQ(e.events[1].tower, 0);
+    EXPECT_STREQ(eventSound(e.events[0]), "./assets/sounds/explosion.wav");
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(shaking, 1.0f);
+    EXPECT_TRUE(flags.inTower[0]);
+    EXPECT_TRUE(flags.inNear[0]);
+}
+
+TEST_F(Collision, BottomOnTheTopEdgeCounts)
+{
+    const FrameEvents e = step(hitTop + 1.0f);
+    ASSERT_GE(e.count, 1);
+    EXPECT_EQ(e.events[0].kind, EventKind::Crash);
+}
+
+TEST_F(Collision, AnOverlapRaisesOnceAndReArmsAfterAFrameOutside)
+{
+    struct Frame {
+        float height;
+        int events;
+    } frames[] = {
+        {nearTop, 1},          // enters the near box
+        {nearTop - 0.5f, 0},   // still inside: nothing new
+        {nearTop + 5.0f, 0},   // out: the flag clears
+        {nearTop, 1},          // in again: raised again
+    };
+    for (const Frame& f : frames) {
+        const FrameEvents e = step(f.height + 1.0f);
+        EXPECT_EQ(e.count, f.events) << "height " << f.height;
+        if (e.count) {
+            EXPECT_EQ(e.events[0].kind, EventKind::NearMiss);
+        }
+    }
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(shaking, 0.0f);
+}
+
+TEST_F(Collision, AfterTheRoundEndsAReEntryCrashesAgain)
+{
+    step(hitTop - 2.0f);
+    shaking = 0.3f;
+    step(100.0f);  // climbs out of everything
+    const FrameEvents again = step(hitTop - 2.0f);
+    ASSERT_EQ(again.count, 2);
+    EXPECT_EQ(again.events[0].kind, EventKind::Crash);
+    EXPECT_EQ(shaking, 1.0f);
+    EXPECT_FALSE(playing);
+}
+
+TEST_F(Collision, EveryTowerRaisesInTowerOrderAndTower2HasANearBox)
+{
+    // All four towers at x 0; a tall aircraft box would be needed to touch
+    // upper and lower at once, so test each tower by height.
+    layout = TowerLayout{0.0f, 0.0f, -35.0f, -35.0f};
+    const FrameEvents low = step(hitTop - 2.0f);
+    ASSERT_EQ(low.count, 4);
+    const int wantTowers[] = {0, 0, 1, 1};
+    const EventKind wantKinds[] = {EventKind::Crash, EventKind::NearMiss, EventKind::Crash, EventKind::NearMiss};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(low.events[i].tower, wantTowers[i]);
+        EXPECT_EQ(low.events[i].kind, wantKinds[i]);
+    }
+    const float upperBottom = -35.0f + upperTowerRise - 26.59452f;
+    const FrameEvents high = step(upperBottom - 5.506666f);
+    ASSERT_EQ(high.count, 4);
+    EXPECT_EQ(high.events[0].tower, 2);
+    EXPECT_EQ(high.events[2].tower, 3);
+}
+
+TEST_F(Collision, AboveAndBelowEverythingNothingHappens)
+{
+    for (float h : {200.0f, -200.0f, nan}) {
+        EXPECT_EQ(step(h).count, 0) << h;
+    }
+    EXPECT_TRUE(playing);
+}
+
+// ---- Camera -----------------------------------------------------------------
+
+TEST(Camera, ShakeDecaysByTheFrameTime)
+{
+    struct Case {
+        const char* name;
+        float shaking, dt, want;
+    } cases[] = {
+        {"a quarter second", 1.0f, 0.25f, 0.75f},
+        {"a one-second frame ends it", 1.0f, 1.0f, 0.0f},
+        {"a 1.5 s frame flips its sign", 0.8f, 1.5f, -0.4f},
+        {"at rest it stays at rest", 0.0f, 0.25f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(shakeDecay(c.shaking, c.dt), c.want);
+    }
+    EXPECT_TRUE(std::isnan(shakeDecay(nan, 0.1f)));
+}
+
+TEST(Camera, ShakeVectorTakesZThenYThenX)
+{
+    const glm::vec3 v = shakeVector(199, 250, 0);
+    EXPECT_FLOAT_EQ(v.z, 1.98f);
+    EXPECT_FLOAT_EQ(v.y, 1.0f);
+    EXPECT_FLOAT_EQ(v.x, 0.0f);
+}
+
+TEST(Camera, ViewIsTheShakeOffset)
+{
+    expectMatNear(shakeView(0.0f, shakeVector(99, 99, 99)), glm::mat4(1.0f), 0.0f);
+    const glm::mat4 view = shakeView(0.5f, glm::vec3(1.98f, 1.0f, 0.0f));
+    const glm::vec4 p = view * glm::vec4(1, 2, -50, 1);
+    EXPECT_FLOAT_EQ(p.x, 1.99f);
+    EXPECT_FLOAT_EQ(p.y, 2.5f);
+    EXPECT_FLOAT_EQ(p.z, -50.0f);
+}
+
+TEST(Camera, ProjectionShowsThePlayPlaneEdges)
+{
+    const glm::mat4 projection = cameraProjection();
+    // The top edge of the view at the play plane: 50 tan 25 degrees.
+    const float halfHeight = 50.0f * std::tan(glm::radians(25.0f));
+    const glm::vec4 top = projection * glm::vec4(0, halfHeight, -50, 1);
+    EXPECT_NEAR(top.y / top.w, 1.0f, 1e-5f);
+    const glm::vec4 right = projection * glm::vec4(halfHeight * aspectRatio, 0, -50, 1);
+    EXPECT_NEAR(right.x / right.w, 1.0f, 1e-5f);
+    EXPECT_NEAR(halfHeight * aspectRatio, 41.45f, 0.01f);
+}
+
+TEST(Camera, LightLooksFromItsEyeAtItsTarget)
+{
+    const glm::mat4 light = lightSpaceMatrix();
+    // The target lies on the light's axis: centre of the map.
+    const glm::vec4 target = light * glm::vec4(0, -20, -50, 1);
+    EXPECT_NEAR(target.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(target.y, 0.0f, 1e-5f);
+    const float distance = glm::length(glm::vec3(50, 70, 15));
+    EXPECT_NEAR(target.z, (2.0f * distance - 500.1f) / 499.9f, 1e-4f);
+    // 22 units to the side of the axis is the edge of the box.
+    const glm::vec3 axis = glm::normalize(glm::vec3(-50, -70, -15));
+    const glm::vec3 side = glm::normalize(glm::cross(axis, glm::vec3(0, 1, 0)));
+    const glm::vec4 edge = light * glm::vec4(glm::vec3(0, -20, -50) + side * 22.0f, 1);
+    EXPECT_NEAR(std::fabs(edge.x), 1.0f, 1e-4f);
+}
+
+// ---- Extents line -----------------------------------------------------------
+
+TEST(Extents, HalvesTheRangesThatStartAtZero)
+{
+    struct Case {
+        const char* name;
+        std::vector<glm::vec3> positions;
+        ExtentsLine want;
+    } cases[] = {
+        {"no vertices", {}, {0, 0, 0, 0}},
+        {"all x positive, all y negative", {{2, -4, 0}, {6, -2, 9}}, {0, -2, 0, 3}},
+        {"spread", {{-4, 8, 0}, {10, -6, 0}, {nan, nan, 0}}, {4, -3, -2, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vertex> vertices;
+        for (const glm::vec3& p : c.positions) vertices.push_back(Vertex{p, {0, 0, 1}, {0, 0}});
+        const Mesh mesh{static_cast<uint32_t>(vertices.size()), vertices.data()};
+        const ExtentsLine e = aircraftExtents(mesh);
+        EXPECT_EQ(e.halfMaxY, c.want.halfMaxY);
+        EXPECT_EQ(e.halfMinY, c.want.halfMinY);
+        EXPECT_EQ(e.halfMinX, c.want.halfMinX);
+        EXPECT_EQ(e.halfMaxX, c.want.halfMaxX);
+    }
+}
+
+}  // namespace
