@@ -29,7 +29,7 @@ PACKAGES=(
   libglfw3-dev libglm-dev libstb-dev python3-glad
   libgtest-dev googletest libbenchmark-dev
   # running the real program in tests: X server, Mesa, window helpers, pictures
-  xvfb xauth x11-utils xdotool python3-xlib python3 imagemagick
+  xvfb xauth x11-utils xdotool python3-xlib python3 python3-numpy imagemagick
   libgl1-mesa-dri libglx-mesa0
   # sound tests: a real sound server and its recorder; asset tool's voice
   pulseaudio pulseaudio-utils sox espeak-ng

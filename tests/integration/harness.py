@@ -129,17 +129,23 @@ class Game:
         self.window.send_event(event, event_mask=X.NoEventMask)
         x.sync()
 
-    def press_space(self):
-        """A real key press and release of the space bar through XTEST."""
+    def press_keys(self, keysyms):
+        """Real key events through XTEST: press each in order, then release
+        them in reverse (["Shift_L", "space"] is shift held with space)."""
         x = self.xvfb.x
-        keycode = x.keysym_to_keycode(XK.string_to_keysym("space"))
+        codes = [x.keysym_to_keycode(XK.string_to_keysym(k)) for k in keysyms]
         self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
         x.sync()
-        xtest.fake_input(x, X.KeyPress, keycode)
-        x.sync()
+        for code in codes:
+            xtest.fake_input(x, X.KeyPress, code)
+            x.sync()
         time.sleep(0.03)
-        xtest.fake_input(x, X.KeyRelease, keycode)
+        for code in reversed(codes):
+            xtest.fake_input(x, X.KeyRelease, code)
         x.sync()
+
+    def press_space(self):
+        self.press_keys(["space"])
 
     def resize(self, width, height):
         self.window.configure(width=width, height=height)
@@ -253,3 +259,32 @@ class GameTestCase(unittest.TestCase):
         """Starts the game where start-up is expected to fail and waits for it."""
         game = self.start()
         return game.wait(timeout), game.stdout()
+
+
+# ---- What is on screen ---------------------------------------------------------
+
+LETTER_RGB = (255, 214, 46)  # the overlay's letter colour
+
+
+def is_aircraft(rgb):
+    r, g, b = rgb
+    return r > 110 and r > 2 * g and r > 2 * b
+
+
+def is_letter(rgb, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(rgb, LETTER_RGB))
+
+
+def aircraft_rows(picture, step=2):
+    """Screen rows (top = 0) where aircraft-red pixels are, over the middle band."""
+    rows = []
+    for y in range(0, picture.height, step):
+        for x in range(picture.width // 2 - 160, picture.width // 2 + 160, step):
+            if is_aircraft(picture.pixel(x, y)):
+                rows.append(y)
+                break
+    return rows
+
+
+def letter_pixels(picture, step=4):
+    return sum(1 for p in picture.region(0, 0, picture.width, picture.height, step) if is_letter(p))

@@ -1,4 +1,61 @@
+"""Playing the real program: falling, flapping with the space bar, crashing."""
+import time
 import unittest
+
+from harness import EXTENTS_LINE, GameTestCase, aircraft_rows, letter_pixels
+
+# A flap gives 30 units/s up against 65 units/s^2 of gravity: pressing every
+# 0.85 s keeps the aircraft hovering near the middle of the screen, while
+# without flaps it falls out of view in about a second.
+HOVER_PERIOD = 0.85
+
+
+class Flight(GameTestCase):
+    def test_without_input_it_falls_into_a_tower_and_the_round_ends(self):
+        # The tower tops stand at most 13.4 below the aircraft's start, and
+        # their bottoms 56.6 or more: a free fall spends about 0.76 s at those
+        # heights, longer than the 0.64 s gap between the columns' passes.
+        game = self.start_and_show(frames=1)
+        deadline = time.monotonic() + 6.0
+        overlay = 0
+        while time.monotonic() < deadline and overlay == 0:
+            time.sleep(0.2)
+            overlay = letter_pixels(game.screenshot())
+        self.assertGreater(overlay, 200, "no game-over overlay within 6 s")
+        time.sleep(1.0)  # the crashed state runs on until the window closes
+        self.assertEqual(game.close_and_wait(), 0)
+        self.assertTrue(game.stdout().startswith(EXTENTS_LINE))
+
+    def test_space_presses_lift_the_aircraft(self):
+        game = self.start_and_show(frames=2)
+        before = aircraft_rows(game.screenshot())
+        game.press_space()
+        time.sleep(0.25)
+        after = aircraft_rows(game.screenshot())
+        self.assertTrue(before and after, "the aircraft is not on screen")
+        # Screen rows grow downwards: a climb makes them smaller.
+        self.assertLess(sum(after) / len(after), sum(before) / len(before) - 5)
+        self.assertEqual(game.close_and_wait(), 0)
+
+    def test_only_a_space_press_flaps(self):
+        cases = [
+            ("space", ["space"], True),
+            ("space with shift held", ["Shift_L", "space"], True),
+            ("another key", ["a"], False),
+            ("return", ["Return"], False),
+        ]
+        for name, keys, flaps in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                game = self.start_and_show(frames=2)
+                for _ in range(3):
+                    game.press_keys(keys)
+                    time.sleep(HOVER_PERIOD)
+                visible = bool(aircraft_rows(game.screenshot()))
+                self.assertEqual(visible, flaps)
+                self.assertEqual(game.close_and_wait(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,6 +1,7 @@
 // sounds.cpp - the three sounds as 16-bit mono PCM WAV files: a bright jump
 // chirp, an explosion (noisy attack, long decay) and the near-miss whoosh.
-// Each is normalised to a fixed peak below full scale, so nothing clips.
+// Each is normalised to a fixed peak below full scale, so nothing clips,
+// even when two play at once.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +13,11 @@
 
 namespace {
 
-constexpr int sampleRate = 22050;
-constexpr float peak = 0.89f;  // about -1 dBFS
+constexpr int sampleRate = 44100;  // what sound servers run at: played without resampling
+// Peaks leave headroom: a crash plays the explosion and the near miss at once.
+constexpr float jumpPeak = 0.5f;       // about -6 dBFS
+constexpr float explosionPeak = 0.7f;  // about -3 dBFS
+constexpr float nearMissPeak = 0.5f;
 constexpr double twoPi = 6.283185307179586;
 
 using Samples = std::vector<float>;
@@ -81,7 +85,7 @@ Samples nearMiss()
     return s;
 }
 
-void normalise(Samples& s)
+void normalise(Samples& s, float peak)
 {
     float max = 0.0f;
     for (float v : s) max = std::max(max, std::fabs(v));
@@ -101,9 +105,9 @@ void put32(std::vector<uint8_t>& out, uint32_t v)
     put16(out, v >> 16);
 }
 
-bool writeWav(const std::string& path, Samples s)
+bool writeWav(const std::string& path, Samples s, float peak)
 {
-    normalise(s);
+    normalise(s, peak);
     constexpr uint32_t bytesPerSample = 2, monoChannels = 1, fmtChunkSize = 16, pcmFormat = 1;
     const uint32_t dataSize = static_cast<uint32_t>(s.size()) * bytesPerSample;
     std::vector<uint8_t> out;
@@ -133,7 +137,7 @@ bool writeSounds(const std::string& assetsDir)
     const std::string dir = assetsDir + "/sounds";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    return writeWav(dir + "/jump.wav", jump()) &&
-           writeWav(dir + "/explosion.wav", explosion()) &&
-           writeWav(dir + "/near-miss.wav", nearMiss());
+    return writeWav(dir + "/jump.wav", jump(), jumpPeak) &&
+           writeWav(dir + "/explosion.wav", explosion(), explosionPeak) &&
+           writeWav(dir + "/near-miss.wav", nearMiss(), nearMissPeak);
 }
