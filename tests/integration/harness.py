@@ -288,3 +288,38 @@ def aircraft_rows(picture, step=2):
 
 def letter_pixels(picture, step=4):
     return sum(1 for p in picture.region(0, 0, picture.width, picture.height, step) if is_letter(p))
+
+
+# A flap gives 30 units/s up against 65 units/s^2 of gravity: pressing every
+# 0.85 s keeps the aircraft hovering near the middle of the screen, while
+# without flaps it falls out of view in about a second.
+HOVER_PERIOD = 0.85
+
+
+def hover(game, seconds, each_picture):
+    """Keeps the aircraft in the air for a while, handing every screenshot
+    taken meanwhile to each_picture(picture); stops early when it returns True."""
+    start = time.monotonic()
+    presses = 0
+    while time.monotonic() - start < seconds:
+        if time.monotonic() - start >= presses * HOVER_PERIOD:
+            game.press_space()
+            presses += 1
+        if each_picture(game.screenshot()):
+            return True
+    return False
+
+
+def runs(picture, y, keep):
+    """Horizontal runs [x0, x1) of row y whose pixels satisfy keep(rgb)."""
+    out, start = [], None
+    for x in range(picture.width):
+        k = keep(picture.pixel(x, y))
+        if k and start is None:
+            start = x
+        elif not k and start is not None:
+            out.append((start, x))
+            start = None
+    if start is not None:
+        out.append((start, picture.width))
+    return out

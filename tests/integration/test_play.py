@@ -2,12 +2,7 @@
 import time
 import unittest
 
-from harness import EXTENTS_LINE, GameTestCase, aircraft_rows, letter_pixels
-
-# A flap gives 30 units/s up against 65 units/s^2 of gravity: pressing every
-# 0.85 s keeps the aircraft hovering near the middle of the screen, while
-# without flaps it falls out of view in about a second.
-HOVER_PERIOD = 0.85
+from harness import EXTENTS_LINE, HOVER_PERIOD, GameTestCase, aircraft_rows, letter_pixels
 
 
 class Flight(GameTestCase):
