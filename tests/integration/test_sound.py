@@ -14,8 +14,12 @@ import numpy as np
 from harness import ASSETS, GameTestCase, letter_pixels
 
 RATE = 44100  # the rate of the game's WAV files and the null sink: no resampling
-FOUND = 0.5      # normalised correlation that counts as "this sound is in there"
-NOT_FOUND = 0.3  # and below which it is not
+ATTACK = 0.25    # seconds of each sound's start that are looked for
+# Normalised correlation that counts as "this sound is in there": alone a
+# sound scores 0.7 to 0.9; fully overlapped by the explosion, about 0.55.
+# Sounds that were not played score 0.2 or less.
+FOUND = 0.4
+NOT_FOUND = 0.3
 
 
 def load_wav(path):
@@ -64,7 +68,7 @@ class PulseServer:
         """A silent stream into the sink: a null sink with no input stands
         idle and its monitor delivers nothing, which would cut the recording."""
         self.silence = subprocess.Popen(["pacat", "--playback", "--raw", "--format=s16le", f"--rate={RATE}",
-                                         "--channels=1", "/dev/zero"],
+                                         "--channels=1", "--latency-msec=20", "/dev/zero"],
                                         env=dict(os.environ, **self.env), stderr=subprocess.DEVNULL)
 
     def record(self, path):
@@ -101,7 +105,9 @@ class Heard(GameTestCase):
         self.pulse.keep_running()
         recorder = self.pulse.record(recording)
         try:
-            game = self.start(env=self.pulse.env)
+            # llvmpipe would take both cores; one is left for the sound threads,
+            # whose underruns would otherwise cut holes into what is heard.
+            game = self.start(env=dict(self.pulse.env, LP_NUM_THREADS="1"))
             self.assertIsNotNone(game.wait_window())
             self.assertTrue(game.wait_frames(2))
             play(game)
@@ -118,9 +124,12 @@ class Heard(GameTestCase):
         return heard
 
     def scores(self, heard):
+        # Only each sound's start is looked for: a crash often brings a near
+        # miss and further crashes whose sounds pile onto the explosion's tail.
         found = {}
         for name in ("jump", "explosion"):
-            score, at = best_match(heard, load_wav(os.path.join(ASSETS, f"sounds/{name}.wav")))
+            template = load_wav(os.path.join(ASSETS, f"sounds/{name}.wav"))[: int(ATTACK * RATE)]
+            score, at = best_match(heard, template)
             print(f"{name}: correlation {score:.2f} at {at:.2f} s")
             found[name] = score
         return found
@@ -128,7 +137,7 @@ class Heard(GameTestCase):
     def test_a_space_press_plays_the_jump(self):
         def flap_once(game):
             game.press_space()
-            time.sleep(1.0)
+            time.sleep(2.0)  # the null sink passes sound on with up to a second's delay
 
         # Whether it also flies into a tower meanwhile depends on where the
         # towers are; the crash test below checks the jump is not mistaken.

@@ -1,13 +1,21 @@
 // sounds.cpp - the three sounds as 16-bit mono PCM WAV files: a bright jump
-// chirp, an explosion (noisy attack, long decay) and the near-miss whoosh.
+// chirp, an explosion (noisy attack, long decay) and a spoken near-miss call,
+// which espeak-ng says for us (where it is missing, the committed clip stays).
 // Each is normalised to a fixed peak below full scale, so nothing clips,
 // even when two play at once.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "assetgen.h"
 
@@ -66,23 +74,82 @@ Samples explosion()
     return s;
 }
 
-Samples nearMiss()
+// ---- The near-miss voice ------------------------------------------------------
+
+constexpr char nearMissWords[] = "Close one!";
+constexpr int espeakRate = 22050;  // espeak-ng speaks at this rate
+
+// Runs espeak-ng (no shell: fixed arguments) to speak the words into path.
+// false when it is not installed or fails.
+bool speak(const std::string& path)
 {
-    const int n = sampleRate * 45 / 100;  // 0.45 s
-    Samples s(n);
-    Noise noise{0xBADA55U};
-    float band = 0.0f, lowState = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i) / sampleRate;
-        const float x = t / 0.45f;
-        // A swept band of noise: a whoosh that passes by.
-        const float cutoff = 0.04f + 0.30f * std::sin(static_cast<float>(twoPi) * 0.5f * x);
-        lowState += cutoff * (noise.next() - lowState);
-        band += 0.5f * (lowState - band);
-        const float env = std::sin(static_cast<float>(twoPi) * 0.5f * x);
-        s[i] = (lowState - band * 0.5f) * env * env;
+#if defined(_WIN32)
+    (void)path;
+    return false;
+#else
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        const char* argv[] = {"espeak-ng", "-v", "en-us", "-s", "160", "-p", "55", "-w", path.c_str(),
+                              nearMissWords, nullptr};
+        execvp(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
     }
-    return s;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+// The samples of a 16-bit mono PCM WAV at espeak's rate; empty if it is not one.
+Samples readSpeech(const std::string& path)
+{
+    std::vector<uint8_t> b;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        uint8_t chunk[4096];
+        size_t got;
+        while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) b.insert(b.end(), chunk, chunk + got);
+        fclose(f);
+    }
+    if (b.size() < 12 || memcmp(b.data(), "RIFF", 4) != 0 || memcmp(b.data() + 8, "WAVE", 4) != 0) return {};
+    bool pcm16mono = false;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint32_t size = le32(b, at + 4);
+        if (memcmp(b.data() + at, "fmt ", 4) == 0 && at + 24 <= b.size()) {
+            pcm16mono = le16(b, at + 8) == 1 && le16(b, at + 10) == 1 && le32(b, at + 12) == espeakRate &&
+                        le16(b, at + 22) == 16;
+        } else if (memcmp(b.data() + at, "data", 4) == 0 && pcm16mono) {
+            // espeak-ng streams its output and may leave the size unset.
+            const size_t end = std::min(b.size(), at + 8 + static_cast<size_t>(size));
+            Samples s;
+            for (size_t i = at + 8; i + 1 < end; i += 2) s.push_back(static_cast<int16_t>(le16(b, i)) / 32768.0f);
+            return s;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// Twice the rate by interpolating half-way samples, with the silence at
+// both ends trimmed so the call starts the moment it is played.
+Samples toGameRate(const Samples& speech)
+{
+    constexpr float silence = 0.01f;
+    size_t first = 0, last = speech.size();
+    while (first < last && std::fabs(speech[first]) < silence) ++first;
+    while (last > first && std::fabs(speech[last - 1]) < silence) --last;
+    Samples out;
+    for (size_t i = first; i < last; ++i) {
+        out.push_back(speech[i]);
+        out.push_back(i + 1 < last ? 0.5f * (speech[i] + speech[i + 1]) : speech[i] * 0.5f);
+    }
+    return out;
 }
 
 void normalise(Samples& s, float peak)
@@ -137,7 +204,18 @@ bool writeSounds(const std::string& assetsDir)
     const std::string dir = assetsDir + "/sounds";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    return writeWav(dir + "/jump.wav", jump(), jumpPeak) &&
-           writeWav(dir + "/explosion.wav", explosion(), explosionPeak) &&
-           writeWav(dir + "/near-miss.wav", nearMiss(), nearMissPeak);
+    if (!writeWav(dir + "/jump.wav", jump(), jumpPeak) ||
+        !writeWav(dir + "/explosion.wav", explosion(), explosionPeak)) {
+        return false;
+    }
+    const std::string spoken = dir + "/near-miss.espeak.tmp";
+    const bool said = speak(spoken);
+    const Samples speech = said ? readSpeech(spoken) : Samples{};
+    std::remove(spoken.c_str());
+    if (speech.empty()) {
+        fprintf(stderr, "assetgen: espeak-ng is not installed or failed; %s/near-miss.wav is left as it is\n",
+                dir.c_str());
+        return true;
+    }
+    return writeWav(dir + "/near-miss.wav", toGameRate(speech), nearMissPeak);
 }
