@@ -26,7 +26,7 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
   # build
   cmake g++ make pkg-config git
-  libglfw3-dev libglm-dev libstb-dev python3-glad
+  libglfw3-dev libglm-dev libstb-dev python3-glad libtinyobjloader-dev
   libgtest-dev googletest libbenchmark-dev
   # running the real program in tests: X server, Mesa, window helpers, pictures
   xvfb xauth x11-utils xdotool python3-xlib python3 python3-numpy imagemagick

@@ -26,9 +26,9 @@ void ScratchDir::write(const std::string& name, const std::string& bytes) const
     std::ofstream(path(name), std::ios::binary) << bytes;
 }
 
-std::string ScratchDir::read(const std::string& name) const
+std::string ScratchDir::readFile(const std::string& path)
 {
-    std::ifstream in(path(name), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

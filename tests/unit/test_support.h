@@ -15,7 +15,8 @@ public:
     ~ScratchDir();
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
     void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
+    std::string read(const std::string& name) const { return readFile(path(name)); }
+    static std::string readFile(const std::string& path);
 
 private:
     std::string dir_;

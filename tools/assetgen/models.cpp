@@ -137,15 +137,17 @@ Tris aircraft()
     // Propeller hub and blade in front of the nose.
     addBox(t, {noseX + 0.15f, 0.25f, -0.45f}, {noseX + 0.6f, 1.05f, 0.45f});
     addBox(t, {noseX, propTipY, -0.25f}, {noseX + 0.15f, 3.3f, 0.25f});
-    // Main wings: swept back, thin, through the fuselage.
+    // Main wings: swept back, thin, through the fuselage, tips raised so
+    // that the fixed side-on camera sees them as more than a line.
     {
+        constexpr float wingSpan = 13.0f, tipRise = 2.4f;
         glm::vec3 a[4], b[4];
         a[0] = {-10.0f, -0.5f, 0.0f}; a[1] = {-4.5f, -0.5f, 0.0f};
         a[2] = {-4.5f, 0.1f, 0.0f};   a[3] = {-10.0f, 0.1f, 0.0f};
         for (int side = -1; side <= 1; side += 2) {
-            const float tip = 13.0f * static_cast<float>(side);
-            b[0] = {-8.0f, -0.2f, tip}; b[1] = {-5.2f, -0.2f, tip};
-            b[2] = {-5.2f, 0.15f, tip}; b[3] = {-8.0f, 0.15f, tip};
+            const float tip = wingSpan * static_cast<float>(side);
+            b[0] = {-8.0f, tipRise - 0.2f, tip}; b[1] = {-5.2f, tipRise - 0.2f, tip};
+            b[2] = {-5.2f, tipRise + 0.15f, tip}; b[3] = {-8.0f, tipRise + 0.15f, tip};
             addSegment(t, a, b);
         }
     }
