@@ -28,6 +28,8 @@ PACKAGES=(
   cmake g++ make pkg-config git
   libglfw3-dev libglm-dev libstb-dev python3-glad libtinyobjloader-dev
   libgtest-dev googletest libbenchmark-dev
+  # hardening: fuzzing and sanitizers
+  clang libclang-rt-14-dev
   # running the real program in tests: X server, Mesa, window helpers, pictures
   xvfb xauth x11-utils xdotool python3-xlib python3 python3-numpy imagemagick
   libgl1-mesa-dri libglx-mesa0
