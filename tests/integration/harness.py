@@ -62,6 +62,8 @@ def game_env(display_name, extra=None):
     # Offer exactly what a 3.3 driver offers, so nothing newer slips in.
     env["MESA_GL_VERSION_OVERRIDE"] = "3.3"
     env["MESA_GLSL_VERSION_OVERRIDE"] = "330"
+    if "SKYHOP_GAME_LD_PRELOAD" in env:  # for the game alone, not this test runner
+        env["LD_PRELOAD"] = env["SKYHOP_GAME_LD_PRELOAD"]
     if extra:
         env.update(extra)
     return env
@@ -171,7 +173,11 @@ class Game:
 
     def close_and_wait(self):
         self.request_close()
-        return self.wait()
+        rc = self.wait()
+        if rc != 0:  # show what went wrong (a sanitizer report, for one)
+            with open(self.stderr_path, "rb") as f:
+                print(f.read()[-3000:].decode(errors="replace"))
+        return rc
 
     def stdout(self):
         with open(self.stdout_path, "rb") as f:
@@ -253,7 +259,9 @@ class GameTestCase(unittest.TestCase):
 
     def describe(self, game):
         rc = game.proc.poll()
-        return f"status {rc}, stdout {game.stdout()[:400]!r}"
+        with open(game.stderr_path, "rb") as f:
+            err = f.read()[-1500:]
+        return f"status {rc}, stdout {game.stdout()[:400]!r}, stderr ends {err!r}"
 
     def run_to_end(self, timeout=20.0):
         """Starts the game where start-up is expected to fail and waits for it."""
