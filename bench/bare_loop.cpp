@@ -1,0 +1,53 @@
+// The least a game window can do: the same window and context as skyhop,
+// then clear and swap with a line per frame, until closed. The yardstick for
+// skyhop's start-up and frame rate.
+//   skyhop-bare-loop [--shaders]   (--shaders: also time building the six
+//                                   shader programs from ./assets, then exit)
+#include <cstdio>
+#include <cstring>
+
+#include "render/gl.h"
+#include <GLFW/glfw3.h>
+
+#include "game/tunables.h"
+#include "render/shader.h"
+
+int main(int argc, char** argv)
+{
+    const bool timeShaders = argc > 1 && strcmp(argv[1], "--shaders") == 0;
+    const double start = glfwGetTime();  // 0 before init; the clock starts at glfwInit
+    glfwInit();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_SAMPLES, 1);
+    GLFWwindow* window = glfwCreateWindow(winX, winY, "bare", nullptr, nullptr);
+    if (!window) return 1;
+    glfwMakeContextCurrent(window);
+    if (!gladLoadGL(glfwGetProcAddress)) return 1;
+    (void)start;
+
+    if (timeShaders) {
+        const double before = glfwGetTime();
+        Shader plane("./assets/shaders/plane.vs", "./assets/shaders/plane.fs");
+        Shader shadow("./assets/shaders/shadow.vs", "./assets/shaders/shadow.fs");
+        Shader tower("./assets/shaders/tower.vs", "./assets/shaders/tower.fs");
+        Shader debugShader("./assets/shaders/debugShader.vs", "./assets/shaders/debugShader.fs");
+        Shader textShader("./assets/shaders/textShader.vs", "./assets/shaders/textShader.fs");
+        Shader runway("./assets/shaders/runway.vs", "./assets/shaders/runway.fs");
+        glFinish();
+        printf("context %.6f\nshaders %.6f\n", before, glfwGetTime() - before);
+        return 0;
+    }
+
+    while (!glfwWindowShouldClose(window)) {
+        glClearColor(0.445f, 0.717f, 0.867f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        printf("0\n");
+        fflush(stdout);
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+    }
+    glfwTerminate();
+    return 0;
+}

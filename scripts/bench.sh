@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark, printing the ratios (see docs/benchmarks.md).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh > /dev/null
+BUILD=${SKYHOP_BUILD_DIR:-build}
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target skyhop skyhop-bare-loop skyhop-rmdl-bench > /dev/null
+exec /usr/bin/python3 bench/run_benchmarks.py "$BUILD"
