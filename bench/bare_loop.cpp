@@ -1,8 +1,9 @@
 // The least a game window can do: the same window and context as skyhop,
 // then clear and swap with a line per frame, until closed. The yardstick for
 // skyhop's start-up and frame rate.
-//   skyhop-bare-loop [--shaders]   (--shaders: also time building the six
-//                                   shader programs from ./assets, then exit)
+//   skyhop-bare-loop [--shaders | --gl-version]
+//     --shaders     time building the six shader programs from ./assets, then exit
+//     --gl-version  print the OpenGL version and renderer the context has, then exit
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 int main(int argc, char** argv)
 {
     const bool timeShaders = argc > 1 && strcmp(argv[1], "--shaders") == 0;
+    const bool glVersion = argc > 1 && strcmp(argv[1], "--gl-version") == 0;
     const double start = glfwGetTime();  // 0 before init; the clock starts at glfwInit
     glfwInit();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -27,6 +29,11 @@ int main(int argc, char** argv)
     if (!gladLoadGL(glfwGetProcAddress)) return 1;
     (void)start;
 
+    if (glVersion) {
+        printf("%s\n%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        return 0;
+    }
     if (timeShaders) {
         const double before = glfwGetTime();
         Shader plane("./assets/shaders/plane.vs", "./assets/shaders/plane.fs");

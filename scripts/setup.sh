@@ -30,6 +30,8 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   # hardening: fuzzing and sanitizers
   clang libclang-rt-14-dev
+  # the Windows build, and running it under Wine
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev
   # running the real program in tests: X server, Mesa, window helpers, pictures
   xvfb xauth x11-utils xdotool python3-xlib python3 python3-numpy imagemagick
   libgl1-mesa-dri libglx-mesa0
@@ -61,25 +63,12 @@ elif [ "$VERSION_CODENAME" = trixie ]; then
   $SUDO apt-get install -y -q --no-install-recommends libminiaudio-dev
 else
   # The archive's address comes from the system's own apt sources.
-  mirror=""
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    mirror=$(awk '/^URIs:/ {print $2; exit}' "$f" | grep -v security || true)
-    [ -n "$mirror" ] && break
-  done
-  if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
-    mirror=$(awk '$1=="deb" && $0 !~ /security/ {for(i=2;i<=NF;i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' /etc/apt/sources.list)
-  fi
-  [ -n "$mirror" ] || die "found no Debian archive address in /etc/apt/sources.list*"
-  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  [ -f "$keyring" ] || die "missing $keyring (package debian-archive-keyring)"
+  . "$(dirname "$0")/private-apt.sh"
   priv=$(mktemp -d /tmp/skyhop-apt.XXXXXX)
   trap 'rm -rf "$priv"' EXIT
-  mkdir -p "$priv/lists/partial" "$priv/archives/partial"
-  printf 'deb [signed-by=%s] %s trixie main\n' "$keyring" "$mirror" > "$priv/sources.list"
-  APT_PRIV=(-o Dir::Etc::SourceList="$priv/sources.list" -o Dir::Etc::SourceParts=/dev/null
-            -o Dir::State::Lists="$priv/lists" -o Dir::Cache::Archives="$priv/archives"
-            -o Dir::Cache::pkgcache="" -o Dir::Cache::srcpkgcache="" -o APT::Get::List-Cleanup=0)
+  private_apt_init "$priv" deb trixie || die "cannot set up the private apt configuration"
+  APT_PRIV=("${PRIVATE_APT[@]}")
+  mirror=$PRIVATE_APT_MIRROR
   say "fetching libminiaudio-dev from Debian 13 ($mirror trixie), that package only"
   $SUDO apt-get -q "${APT_PRIV[@]}" update
   (cd "$priv/archives" && $SUDO apt-get -q "${APT_PRIV[@]}" download libminiaudio-dev)

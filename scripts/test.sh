@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs every
-# test (unit and the real program under Xvfb). Exits non-zero if any fails.
+# test (unit, the real program under Xvfb, the Windows build under Wine, the
+# sanitizer build and the fuzzer). Exits non-zero if any fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 BUILD=${SKYHOP_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_WERROR=ON
 cmake --build "$BUILD" -j"$(nproc)"
+# The Windows program, which the tests run under Wine.
+SKYHOP_SKIP_SETUP=1 bash scripts/build-windows.sh
 ctest --test-dir "$BUILD" --output-on-failure -j2
 
 # Hardening: the sanitizer build (unit tests and one run of the game) and a

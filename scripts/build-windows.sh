@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Cross-compiles skyhop.exe for 64-bit Windows with Debian's mingw-w64.
+# GLFW is built as a static library from Debian's own source package of the
+# GLFW version the system has; glm, stb and miniaudio are the same Debian
+# headers the Linux build uses, copied alone into the build folder.
+#   scripts/build-windows.sh        -> build-windows/skyhop.exe
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+[ "${SKYHOP_SKIP_SETUP:-}" = 1 ] || bash scripts/setup.sh > /dev/null
+OUT=${SKYHOP_WINDOWS_BUILD_DIR:-build-windows}
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+DEPS=$OUT/deps
+TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
+say() { printf 'build-windows: %s\n' "$*"; }
+
+# ---- GLFW from Debian's source package --------------------------------------
+if [ ! -f "$DEPS/lib/libglfw3.a" ]; then
+  . scripts/private-apt.sh
+  . /etc/os-release
+  version=$(dpkg-query -W -f='${source:Version}' libglfw3-dev)
+  say "fetching Debian's source of glfw3 $version"
+  rm -rf "$OUT/apt" "$OUT/glfw-src"
+  mkdir -p "$OUT/glfw-src"
+  private_apt_init "$OUT/apt" deb-src "$VERSION_CODENAME"
+  apt-get -q "${PRIVATE_APT[@]}" update > /dev/null
+  (cd "$OUT/glfw-src" && apt-get -q "${PRIVATE_APT[@]}" source --download-only "glfw3=$version" > /dev/null)
+  (cd "$OUT/glfw-src" && dpkg-source -x --no-check ./*.dsc glfw > /dev/null)
+  say "building GLFW for Windows (static)"
+  cmake -S "$OUT/glfw-src/glfw" -B "$OUT/glfw-build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF \
+    -DGLFW_BUILD_DOCS=OFF -DCMAKE_INSTALL_PREFIX="$DEPS" > /dev/null
+  cmake --build "$OUT/glfw-build" -j"$(nproc)" --target install > /dev/null
+fi
+
+# ---- Header-only libraries: just their headers ------------------------------
+mkdir -p "$DEPS/include/stb"
+rm -rf "$DEPS/include/glm"
+cp -r /usr/include/glm "$DEPS/include/glm"
+cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h "$DEPS/include/stb/"
+cp "$(ls /usr/include/miniaudio.h /usr/include/miniaudio/miniaudio.h 2>/dev/null | head -n 1)" "$DEPS/include/"
+
+# ---- The game ---------------------------------------------------------------
+say "building skyhop.exe"
+cmake -S . -B "$OUT/skyhop" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DSKYHOP_WINDOWS_DEPS="$DEPS" \
+  -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF -DSKYHOP_WERROR=ON \
+  -DGLM_INCLUDE_DIR="$DEPS/include" -DSTB_INCLUDE_DIR="$DEPS/include/stb" \
+  -DMINIAUDIO_INCLUDE_DIR="$DEPS/include" > /dev/null
+cmake --build "$OUT/skyhop" -j"$(nproc)" --target skyhop skyhop-bare-loop
+cp "$OUT/skyhop/skyhop.exe" "$OUT/skyhop/skyhop-bare-loop.exe" "$OUT/"
+say "wrote $OUT/skyhop.exe"
