@@ -1,7 +1,11 @@
 # Generates the OpenGL 3.3 core loader with Debian's glad 2 generator at
 # configure time, offline (--reproducible) and with no extensions. The
 # generated files live in the build tree only.
+# Debian's generator first; elsewhere (Windows) whatever glad is on the PATH.
 find_program(GLAD_EXECUTABLE glad PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT GLAD_EXECUTABLE AND NOT EXISTS /usr/bin/python3)
+  find_program(GLAD_EXECUTABLE glad)
+endif()
 if(GLAD_EXECUTABLE)
   set(_glad_cmd ${GLAD_EXECUTABLE})
 else()
