@@ -32,6 +32,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # the Windows build, and running it under Wine
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev
+  # packaging: its linters
+  lintian desktop-file-utils
   # running the real program in tests: X server, Mesa, window helpers, pictures
   xvfb xauth x11-utils xdotool python3-xlib python3 python3-numpy imagemagick
   libgl1-mesa-dri libglx-mesa0

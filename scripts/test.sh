@@ -8,8 +8,10 @@ bash scripts/setup.sh
 BUILD=${SKYHOP_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_WERROR=ON
 cmake --build "$BUILD" -j"$(nproc)"
-# The Windows program, which the tests run under Wine.
+# The Windows program, which the tests run under Wine, and the packages
+# (Debian package, Windows zip) that the install tests look into.
 SKYHOP_SKIP_SETUP=1 bash scripts/build-windows.sh
+SKYHOP_SKIP_SETUP=1 bash scripts/package.sh
 ctest --test-dir "$BUILD" --output-on-failure -j2
 
 # Hardening: the sanitizer build (unit tests and one run of the game) and a

@@ -84,6 +84,21 @@ class UnderWine(GameTestCase):
         self.assertTrue(out.startswith(EXTENTS_LINE), out[:200])
         self.assertIsNotNone(FRAMES.fullmatch(out[len(EXTENTS_LINE):]), out[-200:])
 
+    def test_the_windows_zip_runs_where_it_is_unpacked(self):
+        archive = os.path.join(os.path.dirname(EXE), "skyhop-windows-x86_64.zip")
+        if not os.path.exists(archive):
+            self.skipTest(f"skipped: {archive} is not made (scripts/package.sh)")
+        unpacked = os.path.join(self.workdir, "unzipped")
+        shutil.unpack_archive(archive, unpacked)
+        folder = os.path.join(unpacked, "skyhop")
+        game = Game(self.xvfb, folder, env=wine_env(), command=[WINE, os.path.join(folder, "skyhop.exe")])
+        self.games.append(game)
+        self.assertIsNotNone(game.wait_window(timeout=120), self.describe(game))
+        self.assertTrue(game.wait_frames(3, timeout=60))
+        game.request_close()
+        self.assertEqual(game.wait(timeout=60), 0)
+        self.assertTrue(game.stdout().startswith(EXTENTS_LINE))
+
     def test_missing_model_fails_with_status_1(self):
         os.remove(self.asset("models/tower-antennaless.rmdl"))
         game = self.start_exe()

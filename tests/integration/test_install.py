@@ -1,0 +1,113 @@
+"""Installed like any other game: an install into a scratch prefix started
+from an unrelated folder, the Debian package's contents and lint, and (as
+root) installing and removing the package for real."""
+import os
+import shutil
+import subprocess
+import time
+import unittest
+
+from harness import EXTENTS_LINE, SOURCE_DIR, Game, GameTestCase
+
+BUILD = os.environ.get("SKYHOP_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
+# The package script's own build folder: the test command has filled it
+# already, so making the package here is quick.
+PACKAGE_BUILD = os.environ.get("SKYHOP_PACKAGE_BUILD_DIR", os.path.join(SOURCE_DIR, "build-package"))
+DEB = None
+
+
+def build_deb():
+    """The package, made once for this module by the package script."""
+    global DEB
+    if DEB is None:
+        env = dict(os.environ, SKYHOP_SKIP_SETUP="1", SKYHOP_PACKAGE_BUILD_DIR=PACKAGE_BUILD)
+        subprocess.run(["bash", os.path.join(SOURCE_DIR, "scripts", "package.sh")], env=env, check=True,
+                       stdout=subprocess.DEVNULL)
+        DEB = next(os.path.join(PACKAGE_BUILD, f) for f in os.listdir(PACKAGE_BUILD) if f.endswith(".deb"))
+    return DEB
+
+
+def expected_package_files():
+    assets = set()
+    for root, _, files in os.walk(os.path.join(SOURCE_DIR, "assets")):
+        for f in files:
+            rel = os.path.relpath(os.path.join(root, f), SOURCE_DIR)
+            assets.add("/usr/share/skyhop/" + rel)
+    return assets | {
+        "/usr/games/skyhop",                                # launcher
+        "/usr/lib/skyhop/skyhop",                           # program
+        "/usr/share/applications/skyhop.desktop",           # menu entry
+        "/usr/share/icons/hicolor/48x48/apps/skyhop.png",   # icon
+        "/usr/share/icons/hicolor/128x128/apps/skyhop.png",
+        "/usr/share/icons/hicolor/256x256/apps/skyhop.png",
+        "/usr/share/man/man6/skyhop.6.gz",                  # docs
+        "/usr/share/doc/skyhop/README.md",
+        "/usr/share/doc/skyhop/copyright",
+        "/usr/share/doc/skyhop/changelog.Debian.gz",
+    }
+
+
+class Installed(GameTestCase):
+    def play_and_close(self, launcher, cwd):
+        game = Game(self.xvfb, cwd, command=[launcher])
+        self.games.append(game)
+        self.assertIsNotNone(game.wait_window(), self.describe(game))
+        self.assertTrue(game.wait_frames(3))
+        time.sleep(1.0)
+        self.assertEqual(game.close_and_wait(), 0)
+        self.assertTrue(game.stdout().startswith(EXTENTS_LINE))
+
+    def test_install_into_a_prefix_runs_from_any_folder(self):
+        prefix = os.path.join(self.workdir, "prefix")
+        subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
+        elsewhere = os.path.join(self.workdir, "elsewhere")
+        os.mkdir(elsewhere)  # no assets here: the launcher finds its own
+        self.play_and_close(os.path.join(prefix, "bin", "skyhop"), elsewhere)
+
+        # The program's exit status comes through the launcher unchanged.
+        os.remove(os.path.join(prefix, "share", "skyhop", "assets", "textures", "tower.png"))
+        game = Game(self.xvfb, elsewhere, command=[os.path.join(prefix, "bin", "skyhop")])
+        self.games.append(game)
+        self.assertEqual(game.wait(), 1)
+        self.assertEqual(game.stdout(), EXTENTS_LINE + b"texture load fail\n")
+
+    def test_package_holds_exactly_the_game_and_its_files(self):
+        listing = subprocess.run(["dpkg-deb", "-c", build_deb()], check=True, capture_output=True,
+                                 text=True).stdout
+        files = {line.split()[-1].lstrip(".") for line in listing.splitlines() if not line.startswith("d")}
+        self.assertEqual(files, expected_package_files())
+        info = subprocess.run(["dpkg-deb", "-f", build_deb(), "Depends"], capture_output=True, text=True).stdout
+        for library in ("libglfw3", "libc6"):
+            self.assertIn(library, info)
+
+    def test_package_and_desktop_entry_pass_their_linters(self):
+        if shutil.which("lintian") is None or shutil.which("desktop-file-validate") is None:
+            self.skipTest("skipped: lintian or desktop-file-validate is not installed")
+        lint = subprocess.run(["lintian", "--tag-display-limit", "0", build_deb()], capture_output=True, text=True)
+        findings = [l for l in lint.stdout.splitlines() if l.startswith(("E:", "W:"))]
+        self.assertEqual(findings, [])
+        valid = subprocess.run(["desktop-file-validate", os.path.join(SOURCE_DIR, "packaging", "skyhop.desktop")],
+                               capture_output=True, text=True)
+        self.assertEqual((valid.returncode, valid.stdout), (0, ""))
+
+    @unittest.skipUnless(hasattr(os, "geteuid") and os.geteuid() == 0, "skipped: installing a package needs root")
+    def test_package_installs_runs_and_removes_cleanly(self):
+        deb = build_deb()
+        subprocess.run(["dpkg", "-i", deb], check=True, stdout=subprocess.DEVNULL)
+        try:
+            for path in expected_package_files():
+                self.assertTrue(os.path.exists(path), path)
+            elsewhere = os.path.join(self.workdir, "elsewhere")
+            os.mkdir(elsewhere)
+            self.play_and_close("/usr/games/skyhop", elsewhere)
+        finally:
+            subprocess.run(["dpkg", "-r", "skyhop"], check=True, stdout=subprocess.DEVNULL)
+        left = [p for p in expected_package_files() | {"/usr/share/skyhop", "/usr/lib/skyhop", "/usr/share/doc/skyhop"}
+                if os.path.exists(p)]
+        self.assertEqual(left, [])
+        status = subprocess.run(["dpkg-query", "-W", "-f", "${Status}", "skyhop"], capture_output=True, text=True)
+        self.assertNotIn("installed", status.stdout.replace("not-installed", ""))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,126 @@
+// skyhop-icon - renders the game's aircraft model into a square PNG icon with
+// a transparent background: a small software rasteriser (flat shading, depth
+// buffer, 4x4 supersampling), so it needs no GPU and gives the same bytes on
+// every run.
+//   skyhop-icon MODEL.rmdl OUT.png SIZE
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat4x4.hpp>
+#include <stb_image_write.h>
+
+#include "rmdl/rmdl.h"
+
+namespace {
+
+constexpr int supersample = 4;
+constexpr float margin = 0.06f;          // of the icon's side, left clear all round
+constexpr float finColourAbove = 3.0f;   // model y above which the fin is cream, as in the game
+const glm::vec3 bodyColour(0.86f, 0.20f, 0.16f);
+const glm::vec3 finColour(0.93f, 0.90f, 0.82f);
+const glm::vec3 toLight = glm::normalize(glm::vec3(-0.4f, 0.8f, 0.6f));
+constexpr float ambient = 0.35f;
+
+struct Pixel {
+    glm::vec3 colour{0.0f};
+    float depth = std::numeric_limits<float>::infinity();
+    bool covered = false;
+};
+
+float edge(glm::vec2 a, glm::vec2 b, glm::vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        fprintf(stderr, "usage: skyhop-icon MODEL.rmdl OUT.png SIZE\n");
+        return 2;
+    }
+    const int size = atoi(argv[3]);
+    if (size < 16 || size > 1024) {
+        fprintf(stderr, "skyhop-icon: SIZE must be from 16 to 1024\n");
+        return 2;
+    }
+    Mesh mesh;
+    if (RMDL_Read(&mesh, argv[1]) != 0) {
+        fprintf(stderr, "skyhop-icon: cannot read %s\n", argv[1]);
+        return 1;
+    }
+
+    // A three-quarter view from ahead and above, nose to the right.
+    glm::mat4 view = glm::mat4(1.0f);
+    view = glm::rotate(view, glm::radians(20.0f), glm::vec3(1, 0, 0));
+    view = glm::rotate(view, glm::radians(150.0f), glm::vec3(0, 1, 0));
+    std::vector<glm::vec3> p(mesh.vertexCount);
+    glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        p[i] = glm::vec3(view * glm::vec4(mesh.vertices[i].position, 1.0f));
+        lo = glm::min(lo, glm::vec2(p[i]));
+        hi = glm::max(hi, glm::vec2(p[i]));
+    }
+    const int n = size * supersample;
+    const float scale = static_cast<float>(n) * (1.0f - 2.0f * margin) / std::max(hi.x - lo.x, hi.y - lo.y);
+    const glm::vec2 centre = (lo + hi) * 0.5f;
+    auto toScreen = [&](glm::vec3 v) {
+        return glm::vec2((v.x - centre.x) * scale + n * 0.5f, (centre.y - v.y) * scale + n * 0.5f);
+    };
+
+    std::vector<Pixel> image(static_cast<size_t>(n) * n);
+    for (uint32_t t = 0; t + 2 < mesh.vertexCount; t += 3) {
+        const glm::vec3 normal = glm::normalize(glm::mat3(view) * mesh.vertices[t].normal);
+        if (normal.z <= 0.0f) continue;  // faces away from the viewer
+        const glm::vec3 base = mesh.vertices[t].position.y > finColourAbove ? finColour : bodyColour;
+        const glm::vec3 colour = base * (ambient + (1.0f - ambient) * std::max(0.0f, glm::dot(normal, toLight)));
+        const glm::vec2 a = toScreen(p[t]), b = toScreen(p[t + 1]), c = toScreen(p[t + 2]);
+        const float area = edge(a, b, c);
+        if (std::fabs(area) < 1e-6f) continue;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+        const int x1 = std::min(n - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+        const int y1 = std::min(n - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const glm::vec2 q(x + 0.5f, y + 0.5f);
+                const float wa = edge(b, c, q) / area, wb = edge(c, a, q) / area, wc = edge(a, b, q) / area;
+                if (wa < 0 || wb < 0 || wc < 0) continue;
+                const float depth = -(wa * p[t].z + wb * p[t + 1].z + wc * p[t + 2].z);
+                Pixel& px = image[static_cast<size_t>(y) * n + x];
+                if (depth < px.depth) px = Pixel{colour, depth, true};
+            }
+        }
+    }
+    RMDL_Free_Mesh(&mesh);
+
+    // Average each 4x4 block; coverage becomes alpha, so edges are smooth.
+    std::vector<unsigned char> rgba(static_cast<size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            glm::vec3 sum(0.0f);
+            int covered = 0;
+            for (int sy = 0; sy < supersample; ++sy)
+                for (int sx = 0; sx < supersample; ++sx) {
+                    const Pixel& px = image[static_cast<size_t>(y * supersample + sy) * n + x * supersample + sx];
+                    if (px.covered) {
+                        sum += px.colour;
+                        ++covered;
+                    }
+                }
+            unsigned char* out = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+            const glm::vec3 c = covered ? sum / static_cast<float>(covered) : glm::vec3(0.0f);
+            for (int k = 0; k < 3; ++k) out[k] = static_cast<unsigned char>(std::lround(std::min(1.0f, c[k]) * 255.0f));
+            out[3] = static_cast<unsigned char>(covered * 255 / (supersample * supersample));
+        }
+    }
+    if (!stbi_write_png(argv[2], size, size, 4, rgba.data(), size * 4)) {
+        fprintf(stderr, "skyhop-icon: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
