@@ -14,6 +14,7 @@
 #include <glm/vec3.hpp>
 
 #include "assetgen.h"
+#include "atomic_write.h"
 #include "game/extents.h"
 #include "rmdl/rmdl.h"
 
@@ -291,19 +292,8 @@ Tris text()
 bool writeModel(const std::string& path, Tris tris)
 {
     Mesh mesh{static_cast<uint32_t>(tris.size()), tris.data()};
-    const std::string tmp = path + ".tmp";
-    if (RMDL_Write(&mesh, tmp.c_str()) != 0) {
-        fprintf(stderr, "assetgen: could not write %s\n", tmp.c_str());
-        std::remove(tmp.c_str());
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        fprintf(stderr, "assetgen: could not replace %s: %s\n", path.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
+    return writeAtomically(path, [&](const std::string& tmp) { return RMDL_Write(&mesh, tmp.c_str()) == 0; },
+                           "assetgen");
 }
 
 }  // namespace
@@ -331,16 +321,13 @@ bool writeModels(const std::string& assetsDir)
 
 bool writeFileAtomically(const std::string& path, const void* data, size_t size)
 {
-    const std::string tmp = path + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wb");
-    bool ok = f && fwrite(data, 1, size, f) == size;
-    if (f && fclose(f) != 0) ok = false;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path, ec);
-    if (!ok || ec) {
-        fprintf(stderr, "assetgen: could not write %s\n", path.c_str());
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return writeAtomically(
+        path,
+        [&](const std::string& tmp) {
+            FILE* f = fopen(tmp.c_str(), "wb");
+            bool ok = f && fwrite(data, 1, size, f) == size;
+            if (f && fclose(f) != 0) ok = false;
+            return ok;
+        },
+        "assetgen");
 }

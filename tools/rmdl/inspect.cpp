@@ -10,6 +10,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "atomic_write.h"
 #include "rmdltool.h"
 
 constexpr float unitTolerance = 1e-3f;
@@ -83,18 +84,6 @@ std::vector<std::string> problems(const Mesh& mesh)
 
 bool writeMeshAtomically(Mesh& mesh, const std::string& path)
 {
-    const std::string tmp = path + ".tmp";
-    if (RMDL_Write(&mesh, tmp.c_str()) != 0) {
-        fprintf(stderr, "rmdl: cannot write %s\n", path.c_str());
-        std::remove(tmp.c_str());
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        fprintf(stderr, "rmdl: cannot write %s: %s\n", path.c_str(), ec.message().c_str());
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return writeAtomically(path, [&](const std::string& tmp) { return RMDL_Write(&mesh, tmp.c_str()) == 0; },
+                           "rmdl");
 }

@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <tiny_obj_loader.h>
 
+#include "atomic_write.h"
 #include "rmdltool.h"
 
 namespace {
@@ -119,29 +120,26 @@ bool exportObj(const std::string& rmdlPath, const std::string& objPath)
                 mesh.vertexCount - drawn);
     }
 
-    const std::string tmp = objPath + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "w");
-    bool ok = f != nullptr;
-    if (ok) {
-        // %.9g writes every float so that it reads back as the same float.
-        ok = fprintf(f, "# exported by rmdl from %s\n", std::filesystem::path(rmdlPath).filename().c_str()) > 0;
-        for (uint32_t i = 0; ok && i < drawn; ++i) {
-            const Vertex& v = mesh.vertices[i];
-            ok = fprintf(f, "v %.9g %.9g %.9g\nvt %.9g %.9g\nvn %.9g %.9g %.9g\n", v.position.x, v.position.y,
-                         v.position.z, v.texCoord.x, v.texCoord.y, v.normal.x, v.normal.y, v.normal.z) > 0;
-        }
-        for (uint32_t i = 1; ok && i + 2 <= drawn; i += 3) {
-            ok = fprintf(f, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", i, i, i, i + 1, i + 1, i + 1, i + 2, i + 2, i + 2) > 0;
-        }
-        if (fclose(f) != 0) ok = false;
-    }
+    const bool written = writeAtomically(
+        objPath,
+        [&](const std::string& tmp) {
+            FILE* f = fopen(tmp.c_str(), "w");
+            if (!f) return false;
+            // %.9g writes every float so that it reads back as the same float.
+            bool ok = fprintf(f, "# exported by rmdl from %s\n",
+                              std::filesystem::path(rmdlPath).filename().c_str()) > 0;
+            for (uint32_t i = 0; ok && i < drawn; ++i) {
+                const Vertex& v = mesh.vertices[i];
+                ok = fprintf(f, "v %.9g %.9g %.9g\nvt %.9g %.9g\nvn %.9g %.9g %.9g\n", v.position.x, v.position.y,
+                             v.position.z, v.texCoord.x, v.texCoord.y, v.normal.x, v.normal.y, v.normal.z) > 0;
+            }
+            for (uint32_t i = 1; ok && i + 2 <= drawn; i += 3) {
+                ok = fprintf(f, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", i, i, i, i + 1, i + 1, i + 1, i + 2, i + 2,
+                             i + 2) > 0;
+            }
+            return fclose(f) == 0 && ok;
+        },
+        "rmdl");
     RMDL_Free_Mesh(&mesh);
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, objPath, ec);
-    if (!ok || ec) {
-        fprintf(stderr, "rmdl: cannot write %s\n", objPath.c_str());
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return written;
 }
