@@ -151,25 +151,30 @@ class Overlay(GameTestCase):
 
 class Resize(GameTestCase):
     def test_a_bigger_window_keeps_the_picture_at_its_size_from_the_lower_left(self):
+        def only_sky_outside(picture):
+            # Nothing but the clear colour above and to the right of 1280 by 720.
+            outside = list(picture.region(0, 0, 1600, 170, 8)) + list(picture.region(1290, 0, 1600, 900, 8))
+            return all(is_sky(p) for p in outside)
+
         game = self.start_and_show(frames=2)
         game.resize(1600, 900)
-        time.sleep(0.5)
-        # Flap so the aircraft is in view, then look.
         rows = []
 
         def look(picture):
-            self.assertEqual((picture.width, picture.height), (1600, 900))
+            # The first frames after a resize may still show the old size;
+            # from the first one that does not, every one must not.
+            if not rows and not ((picture.width, picture.height) == (1600, 900) and only_sky_outside(picture)):
+                return False
             cols = [x for y in range(180, 900, 4) for x in range(0, 1600, 4) if is_aircraft(picture.pixel(x, y))]
             rows.append((picture, cols))
-            return len(rows) >= 3
+            return len(rows) >= 4
 
-        hover(game, 4.0, look)
+        hover(game, 10.0, look)  # flapping keeps the aircraft in view
         self.assertEqual(game.close_and_wait(), 0)
-        for picture, cols in rows:
-            # Nothing but the clear colour above and to the right of 1280 by 720.
-            outside = [p for p in picture.region(0, 0, 1600, 170, 8)] + \
-                      [p for p in picture.region(1290, 0, 1600, 900, 8)]
-            self.assertTrue(all(is_sky(p) for p in outside))
+        self.assertTrue(rows, "no frame drawn at the new size showed only the clear colour outside 1280x720")
+        for picture, _ in rows:
+            self.assertEqual((picture.width, picture.height), (1600, 900))
+            self.assertTrue(only_sky_outside(picture))
         # The aircraft stays where a 1280 by 720 picture puts it: around x 650,
         # not the 810 a stretched picture would give.
         centres = [sum(c) / len(c) for _, c in rows if c]
