@@ -20,16 +20,19 @@ TowerLayout towerLayout(double bobClock1, double bobClock2, float towerTime)
     return layout;
 }
 
-static bool isUpper(int k) { return k >= 2; }
+// Tower order: the two lower towers (column 1, column 2), then the two upper.
+constexpr int columnCount = 2;
+static bool isUpper(int k) { return k >= columnCount; }
+static bool inColumn1(int k) { return k % columnCount == 0; }
 
 float towerCentreX(const TowerLayout& layout, int k)
 {
-    return (k % 2 == 0) ? layout.column1X : layout.column2X;
+    return inColumn1(k) ? layout.column1X : layout.column2X;
 }
 
 float towerCentreY(const TowerLayout& layout, int k)
 {
-    float lower = (k % 2 == 0) ? layout.column1Y : layout.column2Y;
+    const float lower = inColumn1(k) ? layout.column1Y : layout.column2Y;
     return isUpper(k) ? lower + upperTowerRise : lower;
 }
 

@@ -21,15 +21,16 @@ GpuMesh uploadMesh(Mesh* mesh)
     RMDL_Free_Mesh(mesh);
 
     // The attribute declarations capture the buffer still bound above.
+    constexpr GLint vec3Components = 3, vec2Components = 2;
     const GLsizei stride = sizeof(Vertex);
     glBindVertexArray(gpu.vertexArray);
-    glVertexAttribPointer(attribPosition, 3, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(attribPosition, vec3Components, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(attribPosition);
-    glVertexAttribPointer(attribNormal, 3, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(attribNormal, vec3Components, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(attribNormal);
-    glVertexAttribPointer(attribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(attribTexCoord, vec2Components, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(Vertex, texCoord)));
     glEnableVertexAttribArray(attribTexCoord);
     return gpu;
