@@ -31,11 +31,11 @@ PACKAGES=(
   # hardening: fuzzing and sanitizers
   clang libclang-rt-14-dev
   # the Windows build, and running it under Wine
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 dpkg-dev
   # packaging: its linters
-  lintian desktop-file-utils
+  file lintian desktop-file-utils
   # running the real program in tests: X server, Mesa, window helpers, pictures
-  xvfb xauth x11-utils xdotool python3-xlib python3 python3-numpy imagemagick
+  xvfb xauth x11-utils python3-xlib python3 python3-numpy imagemagick
   libgl1-mesa-dri libglx-mesa0
   # sound tests: a real sound server and its recorder; asset tool's voice
   pulseaudio pulseaudio-utils sox espeak-ng
