@@ -17,7 +17,6 @@ int main(int argc, char** argv)
 {
     const bool timeShaders = argc > 1 && strcmp(argv[1], "--shaders") == 0;
     const bool glVersion = argc > 1 && strcmp(argv[1], "--gl-version") == 0;
-    const double start = glfwGetTime();  // 0 before init; the clock starts at glfwInit
     glfwInit();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -27,7 +26,6 @@ int main(int argc, char** argv)
     if (!window) return 1;
     glfwMakeContextCurrent(window);
     if (!gladLoadGL(glfwGetProcAddress)) return 1;
-    (void)start;
 
     if (glVersion) {
         printf("%s\n%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),

@@ -1,10 +1,12 @@
 """Start-up and shutdown of the real program: output byte for byte, status."""
 import os
 import re
+import subprocess
+import tempfile
 import time
 import unittest
 
-from harness import EXTENTS_LINE, GameTestCase, Game, game_env, GAME
+from harness import EXTENTS_LINE, GAME, GameTestCase, game_env
 
 FRAME_LINES = re.compile(rb"(?:[01]\n)+")
 
@@ -119,7 +121,6 @@ class BrokenShaders(GameTestCase):
 
 class NoDisplay(unittest.TestCase):
     def test_no_display_fails_to_open_the_window(self):
-        import subprocess, tempfile
         with tempfile.TemporaryDirectory() as d:
             env = game_env(":999")
             r = subprocess.run([GAME], cwd=d, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,

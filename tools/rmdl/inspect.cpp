@@ -15,7 +15,7 @@
 
 constexpr float unitTolerance = 1e-3f;
 
-std::string refusal(const std::string& path)
+std::string readModel(const std::string& path, Mesh* mesh)
 {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return "it is a directory";
@@ -38,9 +38,7 @@ std::string refusal(const std::string& path)
                  needed, size);
         return text;
     }
-    Mesh mesh{0, nullptr};
-    if (RMDL_Read(&mesh, path.c_str()) != 0) return "the game's reader refuses it";
-    RMDL_Free_Mesh(&mesh);
+    if (RMDL_Read(mesh, path.c_str()) != 0) return "the game's reader refuses it";
     return "";
 }
 

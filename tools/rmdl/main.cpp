@@ -36,13 +36,12 @@ int usage()
 
 int info(const std::string& path)
 {
-    const std::string why = refusal(path);
+    Mesh mesh{0, nullptr};
+    const std::string why = readModel(path, &mesh);
     if (!why.empty()) {
         printf("%s: the game refuses it: %s\n", path.c_str(), why.c_str());
         return exitRefused;
     }
-    Mesh mesh{0, nullptr};
-    RMDL_Read(&mesh, path.c_str());
     glm::vec3 lo(FLT_MAX), hi(-FLT_MAX);
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
         lo = glm::min(lo, mesh.vertices[i].position);
@@ -65,13 +64,12 @@ int info(const std::string& path)
 
 int check(const std::string& path)
 {
-    const std::string why = refusal(path);
+    Mesh mesh{0, nullptr};
+    const std::string why = readModel(path, &mesh);
     if (!why.empty()) {
         printf("%s: refused: %s\n", path.c_str(), why.c_str());
         return exitRefused;
     }
-    Mesh mesh{0, nullptr};
-    RMDL_Read(&mesh, path.c_str());
     const std::vector<std::string> found = problems(mesh);
     RMDL_Free_Mesh(&mesh);
     if (found.empty()) {

@@ -107,13 +107,12 @@ bool importObj(const std::string& objPath, const std::string& rmdlPath)
 
 bool exportObj(const std::string& rmdlPath, const std::string& objPath)
 {
-    const std::string why = refusal(rmdlPath);
+    Mesh mesh{0, nullptr};
+    const std::string why = readModel(rmdlPath, &mesh);
     if (!why.empty()) {
         fprintf(stderr, "rmdl: cannot export %s: %s\n", rmdlPath.c_str(), why.c_str());
         return false;
     }
-    Mesh mesh{0, nullptr};
-    RMDL_Read(&mesh, rmdlPath.c_str());
     const uint32_t drawn = mesh.vertexCount - mesh.vertexCount % 3;
     if (drawn != mesh.vertexCount) {
         fprintf(stderr, "rmdl: note: the last %u vertices form no triangle and are left out\n",

@@ -12,8 +12,9 @@
 
 #include "rmdl/rmdl.h"
 
-// Why the game would refuse the file, or "" when RMDL_Read accepts it.
-std::string refusal(const std::string& path);
+// Reads the model as the game does. "" when RMDL_Read accepts it, with *mesh
+// filled (the caller frees it); otherwise why the game would refuse it.
+std::string readModel(const std::string& path, Mesh* mesh);
 
 // What is wrong with a model the game accepts (it would still draw it).
 std::vector<std::string> problems(const Mesh& mesh);
