@@ -11,6 +11,7 @@
 #include <GLFW/glfw3.h>
 #include <miniaudio.h>
 
+#include "audio/shutdown.h"
 #include "game/bird.h"
 #include "game/camera.h"
 #include "game/collision.h"
@@ -164,7 +165,10 @@ int main()
     }
 
     // ---- Shutdown --------------------------------------------------------
-    ma_engine_uninit(&engine);
+    const bool audioClosed = shutDownAudio(&engine);
     glfwTerminate();  // takes the window, the context and every GL object
+    // A wedged sound server kept the audio thread, which still uses engine:
+    // end here, before main's locals go.
+    if (!audioClosed) exit(0);
     return 0;
 }

@@ -1,0 +1,33 @@
+// shutdown.cpp - the audio engine's bounded shutdown.
+#include "audio/shutdown.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+constexpr std::chrono::milliseconds shutdownPoll{5};
+
+bool shutDownAudio(ma_engine* engine)
+{
+    // The shutdown runs on a helper thread so that main can stop waiting
+    // for it; a flag, not a lock, says when it is done. The flag is shared,
+    // since a helper left behind may still set it after this returns.
+    const auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread closer([engine, done] {
+        ma_engine_stop(engine);
+        ma_engine_uninit(engine);
+        done->store(true);
+    });
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(audioShutdownBound);
+    while (!done->load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(shutdownPoll);
+    }
+    if (!done->load()) {
+        closer.detach();  // wedged inside the sound library: left to the process end
+        return false;
+    }
+    closer.join();
+    return true;
+}
