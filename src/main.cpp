@@ -12,6 +12,7 @@
 #include <miniaudio.h>
 
 #include "audio/shutdown.h"
+#include "audio/sound.h"
 #include "game/bird.h"
 #include "game/camera.h"
 #include "game/collision.h"
@@ -150,7 +151,7 @@ int main()
         // Collision: events become sound requests in the order they happened.
         const FrameEvents events = collisionStep(templates, flags, bird.height, layout, playing, shaking);
         for (int i = 0; i < events.count; ++i) {
-            ma_engine_play_sound(&engine, eventSound(events.events[i]), nullptr);
+            playSound(&engine, eventSound(events.events[i]));
         }
         printf("%u\n", static_cast<unsigned>(flags.inNear[0]));
         fflush(stdout);  // one line a frame, seen as it happens even through a pipe

@@ -4,13 +4,14 @@
 #include <GLFW/glfw3.h>
 #include <miniaudio.h>
 
+#include "audio/sound.h"
 #include "game/bird.h"
 #include "game/tunables.h"
 
 void Bird::flap()
 {
     velocity = flapVelocity;  // replaced, not added to
-    ma_engine_play_sound(engine, jumpSound, nullptr);  // fire and forget
+    playSound(engine, jumpSound);  // fire and forget
 }
 
 void flapCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/)

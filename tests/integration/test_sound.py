@@ -47,6 +47,13 @@ class PulseServer:
     def __init__(self):
         self.runtime = tempfile.mkdtemp(prefix="skyhop-pulse-")
         self.env = {"XDG_RUNTIME_DIR": self.runtime, "PULSE_SERVER": f"unix:{self.runtime}/pulse/native"}
+        if not self.start():
+            self.close()
+            raise unittest.SkipTest("skipped: no PulseAudio server could be started here "
+                                    "(install pulseaudio and pulseaudio-utils), so no sound can be heard")
+
+    def start(self):
+        """Starts the server on this object's socket; True once it answers."""
         env = dict(os.environ, **self.env)
         self.proc = subprocess.Popen(
             ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
@@ -56,13 +63,16 @@ class PulseServer:
         while time.monotonic() < deadline:
             if subprocess.run(["pactl", "info"], env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL).returncode == 0:
-                return
+                return True
             if self.proc.poll() is not None:
-                break
+                return False
             time.sleep(0.1)
-        self.close()
-        raise unittest.SkipTest("skipped: no PulseAudio server could be started here "
-                                "(install pulseaudio and pulseaudio-utils), so no sound can be heard")
+        return False
+
+    def kill(self):
+        """The server dies at once, as in a crash: clients are not told."""
+        self.proc.kill()
+        self.proc.wait(timeout=10)
 
     def keep_running(self):
         """A silent stream into the sink: a null sink with no input stands

@@ -1,15 +1,19 @@
 // Bird::flap: the velocity it sets and the jump sound it starts, heard in
-// the mix of a miniaudio engine that runs without a device.
+// the mix of a miniaudio engine that runs without a device; and playSound,
+// which every sound request goes through.
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <miniaudio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "audio/sound.h"
 #include "game/bird.h"
 
 namespace {
@@ -88,6 +92,33 @@ TEST_F(Flap, EveryFlapStartsItsOwnJumpSound)
     EXPECT_EQ(bird.velocity, 30.0f);
     EXPECT_GT(once, 1.0);
     EXPECT_GT(twice, 1.5 * once);  // two instances mixed, not one restarted
+}
+
+TEST_F(Flap, OnlyRegularSoundFilesAreHandedToTheEngine)
+{
+    char scratch[] = "/tmp/skyhop-sound-XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    const std::string fifo = std::string(scratch) + "/fifo.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    // A FIFO would block the caller in open() until something wrote to it:
+    // if it were handed on, this test would never end.
+    const struct {
+        std::string path;
+        ma_result expected;
+    } cases[] = {
+        {"./assets/sounds/explosion.wav", MA_SUCCESS},
+        {std::string(scratch) + "/missing.wav", MA_DOES_NOT_EXIST},
+        {scratch, MA_INVALID_FILE},
+        {fifo, MA_INVALID_FILE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(playSound(&engine, c.path.c_str()), c.expected) << c.path;
+    }
+    EXPECT_GT(heardEnergy(), 1.0);  // the one regular file was played
+
+    unlink(fifo.c_str());
+    rmdir(scratch);
 }
 
 }  // namespace

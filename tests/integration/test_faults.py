@@ -1,0 +1,165 @@
+"""Faults the game must survive: the sound server going away, frozen or
+missing, sound files broken while the game runs, and the X server dying."""
+import os
+import re
+import shutil
+import signal
+import struct
+import threading
+import time
+import unittest
+
+from harness import EXTENTS_LINE, GameTestCase, aircraft_rows, hover, letter_pixels
+from test_sound import PulseServer
+
+# A close request must end the game within this, whatever the sound server
+# did (the game itself gives its audio shutdown one second).
+CLOSE_BOUND = 2.0
+USUAL_STDOUT = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
+SOUNDS = ("jump.wav", "explosion.wav", "near-miss.wav")
+
+
+class FaultTestCase(GameTestCase):
+    def assert_frames_keep_coming(self, game, seconds=1.0):
+        """Flown meanwhile, so that the jump is asked for and the aircraft stays in view."""
+        before = game.frame_lines()
+        hover(game, seconds, lambda picture: False)
+        self.assertGreater(game.frame_lines(), before + 5, "frames stopped: " + self.describe(game))
+
+    def assert_space_lifts(self, game):
+        game.press_space()  # bring it back into view first
+        time.sleep(0.3)
+        before = aircraft_rows(game.screenshot())
+        game.press_space()
+        time.sleep(0.25)
+        after = aircraft_rows(game.screenshot())
+        self.assertTrue(before and after, "the aircraft is not on screen")
+        self.assertLess(sum(after) / len(after), sum(before) / len(before) - 5)
+
+    def assert_closes_in_time(self, game):
+        start = time.monotonic()
+        game.request_close()
+        rc = game.wait(timeout=20)
+        took = time.monotonic() - start
+        self.assertEqual(rc, 0, self.describe(game))
+        self.assertLess(took, CLOSE_BOUND, f"the close took {took:.2f} s")
+        self.assertRegex(game.stdout(), USUAL_STDOUT)
+
+
+class SoundServerFaults(FaultTestCase):
+    def setUp(self):
+        if shutil.which("pulseaudio") is None or shutil.which("pactl") is None:
+            raise unittest.SkipTest("skipped: pulseaudio is not installed, so there is no sound server to lose")
+        super().setUp()
+        self.pulse = PulseServer()
+
+    def tearDown(self):
+        super().tearDown()
+        if self.pulse.proc.poll() is None:
+            os.kill(self.pulse.proc.pid, signal.SIGCONT)  # a frozen one must hear the terminate
+        self.pulse.close()
+
+    def start_with_sound(self):
+        game = self.start(env=self.pulse.env)
+        self.assertIsNotNone(game.wait_window(), self.describe(game))
+        self.assertTrue(game.wait_frames(2), self.describe(game))
+        game.press_space()  # a sound is playing or has played when the server goes
+        return game
+
+    def test_server_killed_mid_game(self):
+        game = self.start_with_sound()
+        self.pulse.kill()
+        self.assert_frames_keep_coming(game)
+        self.assert_space_lifts(game)
+        self.assert_closes_in_time(game)
+
+    def test_server_killed_and_started_again(self):
+        game = self.start_with_sound()
+        self.pulse.kill()
+        self.assert_frames_keep_coming(game)
+        started = []
+        restart = threading.Thread(target=lambda: started.append(self.pulse.start()))
+        restart.start()
+        while restart.is_alive():  # kept flying while the server comes up
+            self.assert_frames_keep_coming(game)
+        self.assertEqual(started, [True], "the sound server did not start again")
+        self.assert_frames_keep_coming(game)
+        self.assert_space_lifts(game)
+        self.assert_closes_in_time(game)
+
+    def test_server_frozen_mid_game(self):
+        # Still there but answering nothing: the audio library waits on it
+        # at shutdown, and the game gives up on that wait.
+        game = self.start_with_sound()
+        os.kill(self.pulse.proc.pid, signal.SIGSTOP)
+        self.assert_frames_keep_coming(game)
+        self.assert_space_lifts(game)
+        self.assert_closes_in_time(game)
+
+    def test_sound_files_broken_mid_run(self):
+        def deleted(path):
+            os.remove(path)
+
+        def garbage(path):
+            with open(path, "wb") as f:
+                f.write(bytes(range(256)) * 64)
+
+        def lying_header(path):
+            # A RIFF/WAVE header that promises a megabyte of samples, then ten bytes.
+            fmt = struct.pack("<HHIIHH", 1, 1, 44100, 88200, 2, 16)
+            with open(path, "wb") as f:
+                f.write(b"RIFF" + struct.pack("<I", 36 + (1 << 20)) + b"WAVE"
+                        + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+                        + b"data" + struct.pack("<I", 1 << 20) + bytes(10))
+
+        def fifo(path):
+            # Opening it for reading waits for a writer that never comes.
+            os.remove(path)
+            os.mkfifo(path)
+
+        for name, breakit in [("deleted", deleted), ("garbage", garbage),
+                              ("header claims more than there is", lying_header), ("fifo", fifo)]:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                game = self.start_with_sound()
+                for sound in SOUNDS:
+                    breakit(self.asset("sounds/" + sound))
+                for _ in range(3):  # jumps, then a crash with its explosion
+                    game.press_space()
+                    time.sleep(0.3)
+                deadline = time.monotonic() + 8
+                while time.monotonic() < deadline and letter_pixels(game.screenshot()) == 0:
+                    time.sleep(0.2)
+                self.assertGreater(letter_pixels(game.screenshot()), 0, "no crash came")
+                self.assert_frames_keep_coming(game)
+                self.assert_closes_in_time(game)
+
+
+class NoSoundServer(FaultTestCase):
+    def test_plays_silently_without_a_server(self):
+        nowhere = os.path.join(self.workdir, "no-such-server")
+        game = self.start(env={"PULSE_SERVER": f"unix:{nowhere}", "XDG_RUNTIME_DIR": self.workdir})
+        self.assertIsNotNone(game.wait_window(), self.describe(game))
+        self.assertTrue(game.wait_frames(2), self.describe(game))
+        self.assert_frames_keep_coming(game)
+        self.assert_space_lifts(game)
+        self.assert_closes_in_time(game)
+
+
+class DisplayLost(FaultTestCase):
+    def test_the_x_server_dies_under_the_game(self):
+        # Xlib reports the broken connection on standard error and exits 1;
+        # standard output holds only whole lines of the usual kind.
+        game = self.start_and_show(frames=3)
+        self.xvfb.proc.kill()
+        self.xvfb.proc.wait(timeout=10)
+        rc = game.wait(timeout=10)
+        self.assertEqual(rc, 1)
+        self.assertRegex(game.stdout(), USUAL_STDOUT)
+        with open(game.stderr_path, "rb") as f:
+            self.assertIn(b"X connection to", f.read())
+
+
+if __name__ == "__main__":
+    unittest.main()
