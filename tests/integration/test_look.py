@@ -1,0 +1,84 @@
+"""The game's look is kept: one fixed frame, drawn through the real passes by
+skyhop-still, against the reference pictures in reference/. Changes that make
+a frame cheaper must leave this picture as it was, within the tolerances."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+import numpy as np
+
+from harness import ASSETS, SOURCE_DIR, Xvfb, game_env
+
+BUILD = os.environ.get("SKYHOP_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
+STILL = os.path.join(BUILD, "skyhop-still")
+REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
+
+# Per-pixel difference: the largest of the three channel differences, 0..255.
+# Filtering the shadow map in hardware rather than by hand moves the soft
+# edges by a fraction of a shadow texel; everything else must stay put.
+MEAN_TOLERANCE = 1.0
+P99_TOLERANCE = 16
+
+
+def read_png(path):
+    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+    magic, width, height, maxval, data = ppm.split(maxsplit=4)
+    assert magic == b"P6" and maxval == b"255"
+    return np.frombuffer(data, dtype=np.uint8).reshape(int(height), int(width), 3)
+
+
+def difference(a, b):
+    """(mean, 99th percentile) of the per-pixel difference of two pictures."""
+    per_pixel = np.abs(a.astype(np.int16) - b.astype(np.int16)).max(axis=2)
+    return float(per_pixel.mean()), float(np.percentile(per_pixel, 99))
+
+
+class Look(unittest.TestCase):
+    def setUp(self):
+        if not os.path.exists(STILL):
+            self.fail(f"skyhop-still is not built: {STILL}")
+        self.workdir = tempfile.mkdtemp(prefix="skyhop-look-")
+        os.symlink(ASSETS, os.path.join(self.workdir, "assets"))
+        self.xvfb = Xvfb()
+
+    def tearDown(self):
+        self.xvfb.close()
+        subprocess.run(["rm", "-rf", self.workdir], check=True)
+
+    def render(self, *flags):
+        out = os.path.join(self.workdir, "still.png")
+        run = subprocess.run([STILL, out, *flags], cwd=self.workdir, env=game_env(self.xvfb.name),
+                             capture_output=True)
+        self.assertEqual((run.returncode, run.stdout), (0, b""), run.stderr[-2000:])
+        return read_png(out)
+
+    def test_the_fixed_frame_looks_as_it_did(self):
+        for name, flags in [("still.png", []), ("still-crashed.png", ["--crashed"])]:
+            with self.subTest(name):
+                now = self.render(*flags)
+                before = read_png(os.path.join(REFERENCE, name))
+                mean, p99 = difference(now, before)
+                print(f"{name}: mean difference {mean:.3f}, 99th percentile {p99:.0f}")
+                self.assertLessEqual(mean, MEAN_TOLERANCE)
+                self.assertLessEqual(p99, P99_TOLERANCE)
+
+    def test_the_comparison_sees_a_changed_look(self):
+        # Without shadows the picture must fail the same tolerances, or the
+        # test above would pass whatever the shaders did.
+        mean, p99 = difference(self.render_with_empty_shadow_pass(),
+                               read_png(os.path.join(REFERENCE, "still.png")))
+        print(f"without shadows: mean difference {mean:.3f}, 99th percentile {p99:.0f}")
+        self.assertTrue(mean > MEAN_TOLERANCE or p99 > P99_TOLERANCE)
+
+    def render_with_empty_shadow_pass(self):
+        assets = os.path.join(self.workdir, "assets")
+        os.remove(assets)
+        subprocess.run(["cp", "-r", ASSETS, assets], check=True)
+        with open(os.path.join(assets, "shaders", "shadow.vs"), "w") as f:
+            f.write("#version 330 core\nvoid main() { gl_Position = vec4(2.0, 2.0, 2.0, 1.0); }\n")
+        return self.render()
+
+
+if __name__ == "__main__":
+    unittest.main()
