@@ -1,9 +1,12 @@
 // The least a game window can do: the same window and context as skyhop,
 // then clear and swap with a line per frame, until closed. The yardstick for
-// skyhop's start-up and frame rate.
+// skyhop's start-up and frame rate. It clears every buffer the window has in
+// one call (colour, depth and stencil), the fastest clear there is, so its
+// frame rate is the true floor of a frame at this size.
 //   skyhop-bare-loop [--shaders | --gl-version]
 //     --shaders     time building the six shader programs from ./assets, then exit
-//     --gl-version  print the OpenGL version and renderer the context has, then exit
+//     --gl-version  print the OpenGL version and renderer the context has, and
+//                   its default framebuffer's samples, depth and stencil bits, then exit
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +33,11 @@ int main(int argc, char** argv)
     if (glVersion) {
         printf("%s\n%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        GLint samples = 0, depthBits = 0, stencilBits = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+        printf("samples %d depth %d stencil %d\n", samples, depthBits, stencilBits);
         return 0;
     }
     if (timeShaders) {
@@ -47,7 +55,7 @@ int main(int argc, char** argv)
 
     while (!glfwWindowShouldClose(window)) {
         glClearColor(0.445f, 0.717f, 0.867f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         printf("0\n");
         fflush(stdout);
         glfwSwapBuffers(window);

@@ -37,5 +37,7 @@ struct ShadowMap {
     GLuint depthTexture;
 };
 
-// A shadowSize-squared depth-only target; leaves framebuffer 0 bound.
+// A shadowSize-squared depth-only target, sampled with hardware depth
+// comparison and linear filtering (a sampler2DShadow in the shaders); leaves
+// framebuffer 0 bound.
 ShadowMap createShadowMap();

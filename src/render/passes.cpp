@@ -72,7 +72,9 @@ void drawScenePass(const PassResources& res, const FrameMatrices& frame)
     glViewport(0, 0, winX, winY);  // whatever size the window has now
     glCullFace(GL_BACK);
     glClearColor(skyRed, skyGreen, skyBlue, skyAlpha);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Stencil goes with depth although nothing uses it: they share their
+    // words, and clearing depth alone would read and keep every stencil byte.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     glBindVertexArray(res.planeMesh.vertexArray);
     res.plane.use();
@@ -93,7 +95,8 @@ void drawScenePass(const PassResources& res, const FrameMatrices& frame)
 
 void drawOverlay(const PassResources& res)
 {
-    glClear(GL_DEPTH_BUFFER_BIT);  // the scene's colours stay
+    // No depth clear: the text lies at depths 0.5 to 0.55, in front of the
+    // whole scene (0.99 and beyond), so it wins the depth test as it is.
     glBindVertexArray(res.textMesh.vertexArray);
     res.textShader.use();
     res.textShader.setFloat(aspectRatio, "aspect");

@@ -15,10 +15,13 @@ STILL = os.path.join(BUILD, "skyhop-still")
 REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
 
 # Per-pixel difference: the largest of the three channel differences, 0..255.
-# Filtering the shadow map in hardware rather than by hand moves the soft
-# edges by a fraction of a shadow texel; everything else must stay put.
-MEAN_TOLERANCE = 1.0
-P99_TOLERANCE = 16
+# Shadows cover about a thousandth of this frame, so beside the mean and the
+# 99th percentile (broad changes) the 99.9th percentile watches them. Today's
+# hardware-filtered shadow edges give 0.009, 0 and 2; the same frame without
+# any shadow gives 0.118, 0 and 62.
+MEAN_TOLERANCE = 0.03
+P99_TOLERANCE = 2
+P999_TOLERANCE = 12
 
 
 def read_png(path):
@@ -29,9 +32,13 @@ def read_png(path):
 
 
 def difference(a, b):
-    """(mean, 99th percentile) of the per-pixel difference of two pictures."""
+    """Mean, 99th and 99.9th percentile of the per-pixel difference of two pictures."""
     per_pixel = np.abs(a.astype(np.int16) - b.astype(np.int16)).max(axis=2)
-    return float(per_pixel.mean()), float(np.percentile(per_pixel, 99))
+    return float(per_pixel.mean()), float(np.percentile(per_pixel, 99)), float(np.percentile(per_pixel, 99.9))
+
+
+def within(mean, p99, p999):
+    return mean <= MEAN_TOLERANCE and p99 <= P99_TOLERANCE and p999 <= P999_TOLERANCE
 
 
 class Look(unittest.TestCase):
@@ -58,18 +65,19 @@ class Look(unittest.TestCase):
             with self.subTest(name):
                 now = self.render(*flags)
                 before = read_png(os.path.join(REFERENCE, name))
-                mean, p99 = difference(now, before)
-                print(f"{name}: mean difference {mean:.3f}, 99th percentile {p99:.0f}")
+                mean, p99, p999 = difference(now, before)
+                print(f"{name}: mean difference {mean:.4f}, 99th percentile {p99:.0f}, 99.9th {p999:.0f}")
                 self.assertLessEqual(mean, MEAN_TOLERANCE)
                 self.assertLessEqual(p99, P99_TOLERANCE)
+                self.assertLessEqual(p999, P999_TOLERANCE)
 
     def test_the_comparison_sees_a_changed_look(self):
         # Without shadows the picture must fail the same tolerances, or the
         # test above would pass whatever the shaders did.
-        mean, p99 = difference(self.render_with_empty_shadow_pass(),
-                               read_png(os.path.join(REFERENCE, "still.png")))
-        print(f"without shadows: mean difference {mean:.3f}, 99th percentile {p99:.0f}")
-        self.assertTrue(mean > MEAN_TOLERANCE or p99 > P99_TOLERANCE)
+        mean, p99, p999 = difference(self.render_with_empty_shadow_pass(),
+                                     read_png(os.path.join(REFERENCE, "still.png")))
+        print(f"without shadows: mean difference {mean:.4f}, 99th percentile {p99:.0f}, 99.9th {p999:.0f}")
+        self.assertFalse(within(mean, p99, p999))
 
     def render_with_empty_shadow_pass(self):
         assets = os.path.join(self.workdir, "assets")

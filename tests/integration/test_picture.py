@@ -21,15 +21,22 @@ def is_shadowed_roof(rgb):
     return abs(r - g) <= 15 and -6 <= r - b <= 45 and 60 <= r <= 0.85 * ROOF_LIT[0]
 
 
+def is_half_lit_roof(rgb):
+    # Where a soft shadow edge fades out: the sunlit roof's colour, dimmed by
+    # up to a fifth, between what is_roof and is_shadowed_roof accept.
+    k = sum(rgb) / sum(ROOF_LIT)
+    return 0.8 <= k <= 1.0 and all(abs(c - k * lit) <= 8 for c, lit in zip(rgb, ROOF_LIT))
+
+
 def roof_shadow_pixels(picture):
     """Darkened pixels inside the lower towers' roofs: in each row, a roof is
-    a run of roof-coloured pixels, lit or shaded; only shade that has sunlit
-    roof on both sides of it counts, so edges and walls never do."""
+    a run of roof-coloured pixels, lit, half-lit or shaded; only shade that has
+    sunlit roof on both sides of it counts, so edges and walls never do."""
     count = 0
     for y in range(HEIGHT // 2, HEIGHT, 2):
         if not any(is_roof(picture.pixel(x, y)) for x in range(0, WIDTH, 4)):
             continue
-        for x0, x1 in runs(picture, y, lambda p: is_roof(p) or is_shadowed_roof(p)):
+        for x0, x1 in runs(picture, y, lambda p: is_roof(p) or is_shadowed_roof(p) or is_half_lit_roof(p)):
             lit = [x for x in range(x0, x1) if is_roof(picture.pixel(x, y))]
             if len(lit) < 4:
                 continue
