@@ -15,17 +15,13 @@
 
 #include "game/tunables.h"
 #include "render/shader.h"
+#include "render/window.h"
 
 int main(int argc, char** argv)
 {
     const bool timeShaders = argc > 1 && strcmp(argv[1], "--shaders") == 0;
     const bool glVersion = argc > 1 && strcmp(argv[1], "--gl-version") == 0;
-    glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_SAMPLES, 1);
-    GLFWwindow* window = glfwCreateWindow(winX, winY, "bare", nullptr, nullptr);
+    GLFWwindow* window = createGameWindow("bare");
     if (!window) return 1;
     glfwMakeContextCurrent(window);
     if (!gladLoadGL(glfwGetProcAddress)) return 1;

@@ -3,8 +3,10 @@
   model reading   RMDL_Read against one bulk read into a ready buffer (1M
                   vertices), and its time per vertex from 10 thousand to 10
                   million vertices, beside a bulk read into fresh memory;
-  frame rate      the game against a bare clear-and-swap loop at 1280x720,
-                  alternately, on the same Xvfb (frames from their lines);
+  frame rate      the game against the true floor, a bare loop that clears
+                  everything its 1280x720 window has and swaps, alternately
+                  on the same Xvfb (frames from their lines), with absolute
+                  frames per second, their spread, and CPU time per frame;
   start-up        process start to first frame, game against bare loop, and
                   the share of building the six shader programs;
   memory          the game's peak resident memory.
@@ -67,14 +69,20 @@ def measure(xvfb, workdir, command, title="Why"):
     game.wait_window(title=title)
     while time.monotonic() - t0 < COUNT_FROM:
         time.sleep(0.01)
-    f0, c0 = game.frame_lines(), time.monotonic()
+    f0, c0, u0 = game.frame_lines(), time.monotonic(), cpu_seconds(game.proc.pid)
     while time.monotonic() - t0 < RUN_SECONDS:
         time.sleep(0.05)
-    f1, c1 = game.frame_lines(), time.monotonic()
+    f1, c1, u1 = game.frame_lines(), time.monotonic(), cpu_seconds(game.proc.pid)
     with open(f"/proc/{game.proc.pid}/status") as f:
         peak = next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
     game.close_and_wait()
-    return startup, (f1 - f0) / (c1 - c0), peak
+    return startup, (f1 - f0) / (c1 - c0), peak, 1000 * (u1 - u0) / (f1 - f0)
+
+
+def cpu_seconds(pid):
+    """User and system time of every thread of the process so far."""
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def game_against_bare():
@@ -97,9 +105,15 @@ def game_against_bare():
 
     game_fps = statistics.median(r[1] for r in game_runs)
     bare_fps = statistics.median(r[1] for r in bare_runs)
-    print(f"frame rate: the game runs {game_fps:.1f} frames/s, the bare loop {bare_fps:.1f}: "
-          f"ratio {game_fps / bare_fps:.2f} (target 0.80); each run: game "
-          f"{', '.join(f'{r[1]:.1f}' for r in game_runs)}, bare {', '.join(f'{r[1]:.1f}' for r in bare_runs)}")
+    ratios = sorted(g[1] / b[1] for g, b in zip(game_runs, bare_runs))
+    print(f"frame rate: the game runs {game_fps:.1f} frames/s, the true floor (bare loop clearing colour, depth "
+          f"and stencil) {bare_fps:.1f}: ratio {game_fps / bare_fps:.2f} (goal 0.60, then 0.80); ratios of the "
+          f"alternating pairs {', '.join(f'{r:.2f}' for r in ratios)}; each run: game "
+          f"{', '.join(f'{r[1]:.1f}' for r in game_runs)}, floor {', '.join(f'{r[1]:.1f}' for r in bare_runs)}")
+    game_cpu = statistics.median(r[3] for r in game_runs)
+    bare_cpu = statistics.median(r[3] for r in bare_runs)
+    print(f"CPU time per frame (all threads): game {game_cpu:.1f} ms, floor {bare_cpu:.1f} ms "
+          f"(floor over game {bare_cpu / game_cpu:.2f})")
     game_start = statistics.median(r[0] for r in game_runs)
     bare_start = statistics.median(r[0] for r in bare_runs)
     shader_time = statistics.median(shaders)

@@ -6,4 +6,8 @@ bash scripts/setup.sh > /dev/null
 BUILD=${SKYHOP_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target skyhop skyhop-bare-loop skyhop-rmdl-bench > /dev/null
-exec /usr/bin/python3 bench/run_benchmarks.py "$BUILD"
+/usr/bin/python3 bench/run_benchmarks.py "$BUILD"
+# Where a frame's time goes (a few minutes more): SKYHOP_BENCH_SPLIT=0 skips it.
+if [ "${SKYHOP_BENCH_SPLIT:-1}" != 0 ]; then
+  /usr/bin/python3 bench/frame_split.py "$BUILD"
+fi

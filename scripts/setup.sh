@@ -23,13 +23,15 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 
 # ---- Debian packages -------------------------------------------------------
+# The same list on both releases; names that differ between them are worked
+# out below from what the release itself offers.
 PACKAGES=(
   # build
   cmake g++ make pkg-config git
   libglfw3-dev libglm-dev libstb-dev python3-glad libtinyobjloader-dev
   libgtest-dev googletest libbenchmark-dev
-  # hardening: fuzzing and sanitizers
-  clang libclang-rt-14-dev
+  # hardening: fuzzing and sanitizers (clang's runtime is added below)
+  clang
   # the Windows build, and running it under Wine
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 dpkg-dev
   # packaging: its linters
@@ -39,15 +41,50 @@ PACKAGES=(
   libgl1-mesa-dri libglx-mesa0
   # sound tests: a real sound server and its recorder; asset tool's voice
   pulseaudio pulseaudio-utils sox espeak-ng
+  # benchmarks: where a frame's time goes
+  linux-perf
+  # the Debian 13 test root (scripts/test-debian13.sh)
+  debootstrap
 )
+if [ "$VERSION_CODENAME" = trixie ]; then
+  # miniaudio is in Debian 13 itself; GLFW 3.4 plays natively on Wayland,
+  # tested under a headless compositor with its screenshot and key tools.
+  PACKAGES+=(libminiaudio-dev sway grim wtype)
+fi
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+candidate() { apt-cache policy "$1" 2>/dev/null | awk '/Candidate:/ {print $2}'; }
+
+# The package lists: a fresh system (or root) has none yet.
+if ! ls /var/lib/apt/lists/*_Packages > /dev/null 2>&1; then
+  say "reading the package lists"
+  $SUDO apt-get update -q
+fi
+
+# clang's runtime (sanitizers, libFuzzer) is named after clang's major
+# version, which differs between releases: take the one the clang package
+# of this release depends on.
+clang_major=$( { dpkg-query -W -f='${Depends}\n' clang 2>/dev/null || true;
+                 apt-cache show --no-all-versions clang 2>/dev/null | sed -n 's/^Depends: //p'; } |
+               grep -o 'clang-[0-9][0-9]*' | head -n 1 | cut -d- -f2)
+[ -n "$clang_major" ] || die "cannot tell which clang $PRETTY_NAME has (package clang not found)"
+PACKAGES+=("libclang-rt-$clang_major-dev")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  say "installing: ${missing[*]}"
   $SUDO apt-get update -q
+  # Every name must exist on this release before anything is installed, so
+  # a name it lacks never leaves a half-installed system.
+  unknown=()
+  for p in "${missing[@]}"; do
+    c=$(candidate "$p")
+    [ -n "$c" ] && [ "$c" != "(none)" ] || unknown+=("$p")
+  done
+  [ ${#unknown[@]} -eq 0 ] || die "not in $PRETTY_NAME: ${unknown[*]}; nothing was installed"
+  say "installing: ${missing[*]}"
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 else
   say "all Debian packages present"
@@ -60,9 +97,6 @@ fi
 # pins and installed packages stay exactly as they were.
 if [ -f /usr/include/miniaudio.h ] || [ -f /usr/include/miniaudio/miniaudio.h ]; then
   say "miniaudio.h present"
-elif [ "$VERSION_CODENAME" = trixie ]; then
-  say "installing libminiaudio-dev"
-  $SUDO apt-get install -y -q --no-install-recommends libminiaudio-dev
 else
   # The archive's address comes from the system's own apt sources.
   . "$(dirname "$0")/private-apt.sh"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs every
 # test (unit, the real program under Xvfb, the Windows build under Wine, the
-# sanitizer build and the fuzzer). Exits non-zero if any fails.
+# sanitizer build and the fuzzer), then the suite again on Debian 13 in a
+# debootstrap root (X11 and Wayland). Exits non-zero if any fails.
+# SKYHOP_DEBIAN13=0 leaves the Debian 13 part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,4 +20,9 @@ ctest --test-dir "$BUILD" --output-on-failure -j2
 # minute of fuzzing the model reader. The two-minute soak ran with ctest.
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh "${SKYHOP_FUZZ_SECONDS:-60}"
+
+# Today's Debian: the same suite on Debian 13, and the Debian 12 package there.
+if [ "${SKYHOP_DEBIAN13:-1}" != 0 ]; then
+  bash scripts/test-debian13.sh
+fi
 echo "test: all passed"

@@ -23,12 +23,12 @@
 #include "render/gpu.h"
 #include "render/passes.h"
 #include "render/shader.h"
+#include "render/window.h"
 #include "rmdl/rmdl.h"
 
 float shaking = 0.0f;  // camera shake intensity: 1 at a crash, then dying away
 
 constexpr char windowTitle[] = "Why";
-constexpr int glMajor = 3, glMinor = 3, glSamples = 1;
 constexpr char planeModelPath[] = "./assets/models/plane.rmdl";
 constexpr char textModelPath[] = "./assets/models/text.rmdl";
 constexpr char towerModelPath[] = "./assets/models/tower-antennaless.rmdl";
@@ -36,12 +36,7 @@ constexpr char towerModelPath[] = "./assets/models/tower-antennaless.rmdl";
 int main()
 {
     // ---- Window and GL context ------------------------------------------
-    glfwInit();  // a failure here shows as the window failing below
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, glMajor);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, glMinor);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_SAMPLES, glSamples);
-    GLFWwindow* window = glfwCreateWindow(winX, winY, windowTitle, nullptr, nullptr);
+    GLFWwindow* window = createGameWindow(windowTitle);
     if (!window) {
         printf("GLFW window failed to open\n");
         return 1;

@@ -263,6 +263,16 @@ class GameTestCase(unittest.TestCase):
             err = f.read()[-1500:]
         return f"status {rc}, stdout {game.stdout()[:400]!r}, stderr ends {err!r}"
 
+    def assert_space_lifts(self, game):
+        """A space press makes the aircraft climb, seen in two screenshots."""
+        before = aircraft_rows(game.screenshot())
+        game.press_space()
+        time.sleep(0.25)
+        after = aircraft_rows(game.screenshot())
+        self.assertTrue(before and after, "the aircraft is not on screen")
+        # Screen rows grow downwards: a climb makes them smaller.
+        self.assertLess(sum(after) / len(after), sum(before) / len(before) - 5)
+
     def run_to_end(self, timeout=20.0):
         """Starts the game where start-up is expected to fail and waits for it."""
         game = self.start()

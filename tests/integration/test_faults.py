@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from harness import EXTENTS_LINE, GameTestCase, aircraft_rows, hover, letter_pixels
+from harness import EXTENTS_LINE, GameTestCase, hover, letter_pixels
 from test_sound import PulseServer
 
 # A close request must end the game within this, whatever the sound server
@@ -29,12 +29,7 @@ class FaultTestCase(GameTestCase):
     def assert_space_lifts(self, game):
         game.press_space()  # bring it back into view first
         time.sleep(0.3)
-        before = aircraft_rows(game.screenshot())
-        game.press_space()
-        time.sleep(0.25)
-        after = aircraft_rows(game.screenshot())
-        self.assertTrue(before and after, "the aircraft is not on screen")
-        self.assertLess(sum(after) / len(after), sum(before) / len(before) - 5)
+        super().assert_space_lifts(game)
 
     def assert_closes_in_time(self, game):
         start = time.monotonic()

@@ -17,8 +17,11 @@ DEB = None
 
 
 def build_deb():
-    """The package, made once for this module by the package script."""
+    """The package, made once for this module by the package script, or the
+    one SKYHOP_DEB names (another release's package, say)."""
     global DEB
+    if DEB is None and os.environ.get("SKYHOP_DEB"):
+        DEB = os.environ["SKYHOP_DEB"]
     if DEB is None:
         env = dict(os.environ, SKYHOP_SKIP_SETUP="1", SKYHOP_PACKAGE_BUILD_DIR=PACKAGE_BUILD)
         subprocess.run(["bash", os.path.join(SOURCE_DIR, "scripts", "package.sh")], env=env, check=True,

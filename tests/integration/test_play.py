@@ -23,13 +23,7 @@ class Flight(GameTestCase):
 
     def test_space_presses_lift_the_aircraft(self):
         game = self.start_and_show(frames=2)
-        before = aircraft_rows(game.screenshot())
-        game.press_space()
-        time.sleep(0.25)
-        after = aircraft_rows(game.screenshot())
-        self.assertTrue(before and after, "the aircraft is not on screen")
-        # Screen rows grow downwards: a climb makes them smaller.
-        self.assertLess(sum(after) / len(after), sum(before) / len(before) - 5)
+        self.assert_space_lifts(game)
         self.assertEqual(game.close_and_wait(), 0)
 
     def test_only_a_space_press_flaps(self):

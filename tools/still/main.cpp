@@ -21,6 +21,7 @@
 #include "render/gpu.h"
 #include "render/passes.h"
 #include "render/shader.h"
+#include "render/window.h"
 #include "rmdl/rmdl.h"
 
 namespace {
@@ -54,13 +55,7 @@ int main(int argc, char** argv)
     }
     const bool crashed = argc == 3;
 
-    // The game's window hints: the same default framebuffer.
-    glfwInit();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_SAMPLES, 1);
-    GLFWwindow* window = glfwCreateWindow(winX, winY, "Why", nullptr, nullptr);
+    GLFWwindow* window = createGameWindow("Why");  // the game's own framebuffer
     if (!window) {
         printf("GLFW window failed to open\n");
         return 1;

@@ -1,0 +1,209 @@
+"""The real game as a native Wayland client: no DISPLAY, so no XWayland, under
+sway's headless backend with its software renderer. Keys come from wtype,
+pictures from grim, the close request from swaymsg. Needs GLFW 3.4 (Debian
+13) and sway, grim and wtype; elsewhere it skips with a message."""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import numpy as np
+
+from harness import (ASSETS, EXTENTS_LINE, GAME, HEIGHT, HOVER_PERIOD, WIDTH, aircraft_rows, is_sky,
+                     letter_pixels, runs)
+from test_look import read_png
+
+TOOLS = ("sway", "swaymsg", "grim", "wtype")
+FRAMES = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
+# The game's window floats at its own size in the top-left corner, without
+# decorations, so a screenshot of that corner is the game's picture.
+SWAY_CONFIG = f"""
+output * resolution 1600x900 position 0 0
+default_border none
+default_floating_border none
+for_window [title="^Why$"] floating enable, resize set {WIDTH} {HEIGHT}, move position 0 0
+"""
+
+
+def glfw_version():
+    """(major, minor) of the GLFW the game runs with, from its shared library."""
+    for path in glob.glob("/usr/lib/*/libglfw.so.3.*") + glob.glob("/usr/lib/libglfw.so.3.*"):
+        m = re.search(r"libglfw\.so\.3\.(\d+)", path)
+        if m:
+            return 3, int(m.group(1))
+    return None
+
+
+class ArrayPicture:
+    """A grim screenshot, read like harness.Picture."""
+
+    def __init__(self, rgb):
+        self.rgb = rgb
+        self.height, self.width = rgb.shape[:2]
+
+    def pixel(self, x, y):
+        return tuple(int(c) for c in self.rgb[y, x])
+
+    def region(self, x0, y0, x1, y1, step=1):
+        for y in range(y0, y1, step):
+            for x in range(x0, x1, step):
+                yield self.pixel(x, y)
+
+
+class Sway:
+    def __init__(self, runtime):
+        self.runtime = runtime
+        config = os.path.join(runtime, "sway.conf")
+        with open(config, "w") as f:
+            f.write(SWAY_CONFIG)
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK")}
+        self.env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                        WLR_LIBINPUT_NO_DEVICES="1")
+        self.log = open(os.path.join(runtime, "sway.log"), "wb")
+        self.proc = subprocess.Popen(["sway", "--config", config], env=self.env, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            sockets = glob.glob(os.path.join(runtime, "sway-ipc.*.sock"))
+            displays = [p for p in glob.glob(os.path.join(runtime, "wayland-*")) if not p.endswith(".lock")]
+            if sockets and displays:
+                self.env.update(SWAYSOCK=sockets[0], WAYLAND_DISPLAY=os.path.basename(displays[0]))
+                return
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.1)
+        self.close()
+        raise RuntimeError("sway did not start: " + open(os.path.join(runtime, "sway.log"), "rb").read()[-2000:].decode())
+
+    def run(self, *command):
+        return subprocess.run(command, env=self.env, capture_output=True, timeout=20)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+
+@unittest.skipUnless(all(shutil.which(t) for t in TOOLS) and (glfw_version() or (0, 0)) >= (3, 4),
+                     "skipped: the Wayland test needs GLFW 3.4 and sway, grim and wtype (Debian 13)")
+class Wayland(unittest.TestCase):
+    def setUp(self):
+        self.workdir = tempfile.mkdtemp(prefix="skyhop-wayland-")
+        shutil.copytree(ASSETS, os.path.join(self.workdir, "assets"))
+        runtime = os.path.join(self.workdir, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.sway = Sway(runtime)
+        self.game = None
+
+    def tearDown(self):
+        if self.game and self.game.poll() is None:
+            self.game.kill()
+            self.game.wait()
+        self.sway.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    # ---- The game --------------------------------------------------------------
+    def start(self):
+        env = dict(self.sway.env, MESA_GL_VERSION_OVERRIDE="3.3", MESA_GLSL_VERSION_OVERRIDE="330")
+        env.pop("SWAYSOCK", None)
+        self.stdout_path = os.path.join(self.workdir, "stdout.txt")
+        self.stderr_path = os.path.join(self.workdir, "stderr.txt")
+        with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
+            self.game = subprocess.Popen([GAME], cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
+                                         stdout=out, stderr=err)
+        self.wait_for(lambda: self.window_size() == (WIDTH, HEIGHT), "the window never floated at 1280x720")
+        self.wait_for(lambda: self.stdout().count(b"\n") >= 3, "no frames came")
+
+    def stdout(self):
+        with open(self.stdout_path, "rb") as f:
+            return f.read()
+
+    def describe(self):
+        with open(self.stderr_path, "rb") as f:
+            err = f.read()[-1500:]
+        return f"status {self.game.poll()}, stdout {self.stdout()[:200]!r}, stderr {err!r}"
+
+    def wait_for(self, condition, message, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            self.assertIsNone(self.game.poll(), "the game ended: " + self.describe())
+            time.sleep(0.05)
+        self.fail(message + ": " + self.describe())
+
+    def window_size(self):
+        import json
+        tree = self.sway.run("swaymsg", "-t", "get_tree", "-r")
+        if tree.returncode != 0:
+            return None
+        stack = [json.loads(tree.stdout)]
+        while stack:
+            node = stack.pop()
+            if node.get("name") == "Why":
+                return node["rect"]["width"], node["rect"]["height"]
+            stack += node.get("nodes", []) + node.get("floating_nodes", [])
+        return None
+
+    def screenshot(self):
+        path = os.path.join(self.workdir, "shot.png")
+        shot = self.sway.run("grim", "-g", f"0,0 {WIDTH}x{HEIGHT}", path)
+        self.assertEqual(shot.returncode, 0, shot.stderr)
+        return ArrayPicture(np.ascontiguousarray(read_png(path)))
+
+    def key(self, name):
+        sent = self.sway.run("wtype", "-k", name)
+        self.assertEqual(sent.returncode, 0, sent.stderr)
+
+    def close_and_wait(self):
+        closed = self.sway.run("swaymsg", '[title="^Why$"] kill')
+        self.assertEqual(closed.returncode, 0, closed.stderr)
+        return self.game.wait(timeout=10)
+
+    # ---- Cases -----------------------------------------------------------------
+    def test_plays_as_a_wayland_client_and_closes_on_request(self):
+        self.start()
+        picture = self.screenshot()
+        pixels = list(picture.region(0, 0, WIDTH, HEIGHT, 4))
+        self.assertGreater(sum(1 for p in pixels if is_sky(p)) / len(pixels), 0.5, "not mostly sky")
+        self.assertTrue(aircraft_rows(picture), "no aircraft near the middle")
+        towers = [r for y in (4, HEIGHT - 4) for r in runs(picture, y, lambda p: not is_sky(p))]
+        self.assertTrue(towers, "no tower at the top or bottom of the picture")
+
+        before = aircraft_rows(self.screenshot())
+        self.key("space")
+        time.sleep(0.25)
+        after = aircraft_rows(self.screenshot())
+        self.assertTrue(before and after, "the aircraft is not on screen")
+        self.assertLess(sum(after) / len(after), sum(before) / len(before) - 5, "space did not lift it")
+
+        self.assertEqual(self.close_and_wait(), 0, self.describe())
+        self.assertRegex(self.stdout(), FRAMES)
+
+    def test_other_keys_do_not_flap_and_without_input_it_crashes(self):
+        self.start()
+        for _ in range(3):
+            self.key("a")
+            time.sleep(HOVER_PERIOD)
+        picture = self.screenshot()
+        self.assertFalse(aircraft_rows(picture), "the aircraft stayed up without a space press")
+        deadline = time.monotonic() + 6
+        while time.monotonic() < deadline and letter_pixels(picture) == 0:
+            time.sleep(0.2)
+            picture = self.screenshot()
+        self.assertGreater(letter_pixels(picture), 200, "no game-over overlay")
+        self.assertEqual(self.close_and_wait(), 0, self.describe())
+        self.assertRegex(self.stdout(), FRAMES)
+
+
+if __name__ == "__main__":
+    unittest.main()
