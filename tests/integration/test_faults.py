@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from harness import EXTENTS_LINE, GameTestCase, hover, letter_pixels
+from harness import EXTENTS_LINE, HOVER_PERIOD, GameTestCase, letter_pixels
 from test_sound import PulseServer
 
 # A close request must end the game within this, whatever the sound server
@@ -20,10 +20,20 @@ SOUNDS = ("jump.wav", "explosion.wav", "near-miss.wav")
 
 
 class FaultTestCase(GameTestCase):
+    def fly(self, game, seconds):
+        """Space pressed every HOVER_PERIOD, on one schedule across calls, so
+        the aircraft neither climbs out of view nor falls."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if time.monotonic() >= getattr(self, "next_press", 0.0):
+                game.press_space()
+                self.next_press = time.monotonic() + HOVER_PERIOD
+            time.sleep(0.02)
+
     def assert_frames_keep_coming(self, game, seconds=1.0):
         """Flown meanwhile, so that the jump is asked for and the aircraft stays in view."""
         before = game.frame_lines()
-        hover(game, seconds, lambda picture: False)
+        self.fly(game, seconds)
         self.assertGreater(game.frame_lines(), before + 5, "frames stopped: " + self.describe(game))
 
     def assert_space_lifts(self, game):

@@ -1,7 +1,13 @@
 """The game's look is kept: one fixed frame, drawn through the real passes by
 skyhop-still, against the reference pictures in reference/. Changes that make
-a frame cheaper must leave this picture as it was, within the tolerances."""
+a frame cheaper must leave this picture as it was, within the tolerances.
+
+Each Mesa release draws its own picture (Debian 13's llvmpipe, for one, gives
+the window no multisampling), so the references are kept by Mesa version,
+each made before the frame was made cheaper: reference/mesa-22.3 (Debian 12)
+and reference/mesa-25.0 (Debian 13)."""
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -12,7 +18,8 @@ from harness import ASSETS, SOURCE_DIR, Xvfb, game_env
 
 BUILD = os.environ.get("SKYHOP_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
 STILL = os.path.join(BUILD, "skyhop-still")
-REFERENCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
+BARE_LOOP = os.path.join(BUILD, "skyhop-bare-loop")
+REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference")
 
 # Per-pixel difference: the largest of the three channel differences, 0..255.
 # Shadows cover about a thousandth of this frame, so beside the mean and the
@@ -48,6 +55,14 @@ class Look(unittest.TestCase):
         self.workdir = tempfile.mkdtemp(prefix="skyhop-look-")
         os.symlink(ASSETS, os.path.join(self.workdir, "assets"))
         self.xvfb = Xvfb()
+        version = subprocess.run([BARE_LOOP, "--gl-version"], env=game_env(self.xvfb.name),
+                                 capture_output=True, text=True).stdout
+        mesa = re.search(r"Mesa (\d+\.\d+)", version)
+        self.reference = os.path.join(REFERENCES, f"mesa-{mesa.group(1)}" if mesa else "none")
+        if not os.path.isdir(self.reference):
+            self.tearDown()
+            self.skipTest(f"skipped: no reference pictures for this OpenGL ({version.strip()!r}); "
+                          f"they are kept for {', '.join(sorted(os.listdir(REFERENCES)))}")
 
     def tearDown(self):
         self.xvfb.close()
@@ -64,7 +79,7 @@ class Look(unittest.TestCase):
         for name, flags in [("still.png", []), ("still-crashed.png", ["--crashed"])]:
             with self.subTest(name):
                 now = self.render(*flags)
-                before = read_png(os.path.join(REFERENCE, name))
+                before = read_png(os.path.join(self.reference, name))
                 mean, p99, p999 = difference(now, before)
                 print(f"{name}: mean difference {mean:.4f}, 99th percentile {p99:.0f}, 99.9th {p999:.0f}")
                 self.assertLessEqual(mean, MEAN_TOLERANCE)
@@ -75,7 +90,7 @@ class Look(unittest.TestCase):
         # Without shadows the picture must fail the same tolerances, or the
         # test above would pass whatever the shaders did.
         mean, p99, p999 = difference(self.render_with_empty_shadow_pass(),
-                                     read_png(os.path.join(REFERENCE, "still.png")))
+                                     read_png(os.path.join(self.reference, "still.png")))
         print(f"without shadows: mean difference {mean:.4f}, 99th percentile {p99:.0f}, 99.9th {p999:.0f}")
         self.assertFalse(within(mean, p99, p999))
 
