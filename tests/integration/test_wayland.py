@@ -179,6 +179,8 @@ class Wayland(unittest.TestCase):
         towers = [r for y in (4, HEIGHT - 4) for r in runs(picture, y, lambda p: not is_sky(p))]
         self.assertTrue(towers, "no tower at the top or bottom of the picture")
 
+        self.key("space")  # the checks above took a while: back into view
+        time.sleep(0.3)
         before = aircraft_rows(self.screenshot())
         self.key("space")
         time.sleep(0.25)
