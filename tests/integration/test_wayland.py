@@ -21,6 +21,8 @@ TOOLS = ("sway", "swaymsg", "grim", "wtype")
 FRAMES = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
 # The game's window floats at its own size in the top-left corner, without
 # decorations, so a screenshot of that corner is the game's picture.
+# 56 keys that are not the space bar, for wtype (see Wayland.keys).
+OTHER_KEYS = [f"F{i}" for i in range(1, 25)] + [chr(c) for c in range(ord("a"), ord("z") + 1)] + list("012345")
 SWAY_CONFIG = f"""
 output * resolution 1600x900 position 0 0
 default_border none
@@ -36,6 +38,11 @@ def glfw_version():
         if m:
             return 3, int(m.group(1))
     return None
+
+
+def sky_share(picture):
+    pixels = list(picture.region(0, 0, picture.width, picture.height, 8))
+    return sum(1 for p in pixels if is_sky(p)) / len(pixels)
 
 
 class ArrayPicture:
@@ -72,6 +79,13 @@ class Sway:
             displays = [p for p in glob.glob(os.path.join(runtime, "wayland-*")) if not p.endswith(".lock")]
             if sockets and displays:
                 self.env.update(SWAYSOCK=sockets[0], WAYLAND_DISPLAY=os.path.basename(displays[0]))
+                # A keyboard on the seat for the whole session, as a desktop
+                # has: without one the seat gains a keyboard only while each
+                # wtype call runs, and its keys can arrive before the game has
+                # bound that keyboard.
+                self.keyboard = subprocess.Popen(["wtype", "-s", "3600000"], env=self.env,
+                                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(0.2)
                 return
             if self.proc.poll() is not None:
                 break
@@ -83,6 +97,9 @@ class Sway:
         return subprocess.run(command, env=self.env, capture_output=True, timeout=20)
 
     def close(self):
+        if getattr(self, "keyboard", None) and self.keyboard.poll() is None:
+            self.keyboard.kill()
+            self.keyboard.wait()
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -122,6 +139,8 @@ class Wayland(unittest.TestCase):
                                          stdout=out, stderr=err)
         self.wait_for(lambda: self.window_size() == (WIDTH, HEIGHT), "the window never floated at 1280x720")
         self.wait_for(lambda: self.stdout().count(b"\n") >= 3, "no frames came")
+        # The first frames may still be on their way to the screen.
+        self.wait_for(lambda: sky_share(self.screenshot()) > 0.5, "the picture never showed the sky")
 
     def stdout(self):
         with open(self.stdout_path, "rb") as f:
@@ -160,9 +179,22 @@ class Wayland(unittest.TestCase):
         self.assertEqual(shot.returncode, 0, shot.stderr)
         return ArrayPicture(np.ascontiguousarray(read_png(path)))
 
-    def key(self, name):
-        sent = self.sway.run("wtype", "-k", name)
+    def keys(self, names):
+        """Presses and releases each key in turn, through wtype.
+
+        wtype sends its own keymap and gives each key it sends the next key
+        code, counting from 1; GLFW ignores the keymap and reads key codes as
+        Linux input codes, where 57 is the space bar. So the space bar is
+        sent as the 57th key of one call, after OTHER_KEYS (which GLFW reads
+        as Escape, the digit row, letters, Return, the modifiers...)."""
+        command = ["wtype"]
+        for name in names:
+            command += ["-k", name]
+        sent = self.sway.run(*command)
         self.assertEqual(sent.returncode, 0, sent.stderr)
+
+    def space(self):
+        self.keys(OTHER_KEYS + ["space"])
 
     def close_and_wait(self):
         closed = self.sway.run("swaymsg", '[title="^Why$"] kill')
@@ -170,23 +202,41 @@ class Wayland(unittest.TestCase):
         return self.game.wait(timeout=10)
 
     # ---- Cases -----------------------------------------------------------------
+    def fly_into_view(self, seconds=10.0):
+        """Flaps until the aircraft is in the middle of the picture; returns
+        that picture. Without input it leaves the picture within a second,
+        and a wtype call takes a few tenths."""
+        def in_view(rows):
+            return rows and HEIGHT // 5 < sum(rows) / len(rows) < HEIGHT * 4 // 5
+
+        deadline = time.monotonic() + seconds
+        picture = self.screenshot()
+        while not in_view(aircraft_rows(picture)) and time.monotonic() < deadline:
+            self.space()
+            picture = self.screenshot()
+        return picture
+
     def test_plays_as_a_wayland_client_and_closes_on_request(self):
         self.start()
-        picture = self.screenshot()
-        pixels = list(picture.region(0, 0, WIDTH, HEIGHT, 4))
-        self.assertGreater(sum(1 for p in pixels if is_sky(p)) / len(pixels), 0.5, "not mostly sky")
+        picture = self.fly_into_view()
+        self.assertGreater(sky_share(picture), 0.5, "not mostly sky")
         self.assertTrue(aircraft_rows(picture), "no aircraft near the middle")
         towers = [r for y in (4, HEIGHT - 4) for r in runs(picture, y, lambda p: not is_sky(p))]
         self.assertTrue(towers, "no tower at the top or bottom of the picture")
 
-        self.key("space")  # the checks above took a while: back into view
-        time.sleep(0.3)
-        before = aircraft_rows(self.screenshot())
-        self.key("space")
-        time.sleep(0.25)
-        after = aircraft_rows(self.screenshot())
-        self.assertTrue(before and after, "the aircraft is not on screen")
-        self.assertLess(sum(after) / len(after), sum(before) / len(before) - 5, "space did not lift it")
+        # A space press lifts it. The towers pass the aircraft (and stand
+        # still after the crash), hiding it now and then: a few tries.
+        seen = []
+        for _ in range(5):
+            before = aircraft_rows(self.fly_into_view())
+            self.space()
+            time.sleep(0.2)
+            after = aircraft_rows(self.screenshot())
+            if before and after:
+                seen.append((sum(before) / len(before), sum(after) / len(after)))
+                if seen[-1][1] < seen[-1][0] - 5:  # rows grow downwards
+                    break
+        self.assertTrue(seen and seen[-1][1] < seen[-1][0] - 5, f"space did not lift it: mean rows {seen}")
 
         self.assertEqual(self.close_and_wait(), 0, self.describe())
         self.assertRegex(self.stdout(), FRAMES)
@@ -194,7 +244,7 @@ class Wayland(unittest.TestCase):
     def test_other_keys_do_not_flap_and_without_input_it_crashes(self):
         self.start()
         for _ in range(3):
-            self.key("a")
+            self.keys(OTHER_KEYS)
             time.sleep(HOVER_PERIOD)
         picture = self.screenshot()
         self.assertFalse(aircraft_rows(picture), "the aircraft stayed up without a space press")
