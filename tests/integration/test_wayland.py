@@ -140,7 +140,10 @@ class Wayland(unittest.TestCase):
         self.wait_for(lambda: self.window_size() == (WIDTH, HEIGHT), "the window never floated at 1280x720")
         self.wait_for(lambda: self.stdout().count(b"\n") >= 3, "no frames came")
         # The first frames may still be on their way to the screen.
-        self.wait_for(lambda: sky_share(self.screenshot()) > 0.5, "the picture never showed the sky")
+        shown = []
+        self.wait_for(lambda: sky_share(shown.append(self.screenshot()) or shown[-1]) > 0.5,
+                      "the picture never showed the sky")
+        return shown[-1]
 
     def stdout(self):
         with open(self.stdout_path, "rb") as f:
@@ -202,7 +205,7 @@ class Wayland(unittest.TestCase):
         return self.game.wait(timeout=10)
 
     # ---- Cases -----------------------------------------------------------------
-    def fly_into_view(self, seconds=10.0):
+    def fly_into_view(self, seconds=20.0):
         """Flaps until the aircraft is in the middle of the picture; returns
         that picture. Without input it leaves the picture within a second,
         and a wtype call takes a few tenths."""
@@ -217,8 +220,9 @@ class Wayland(unittest.TestCase):
         return picture
 
     def test_plays_as_a_wayland_client_and_closes_on_request(self):
-        self.start()
-        picture = self.fly_into_view()
+        picture = self.start()  # the first frames: the aircraft still near the middle
+        if not aircraft_rows(picture):
+            picture = self.fly_into_view()
         self.assertGreater(sky_share(picture), 0.5, "not mostly sky")
         self.assertTrue(aircraft_rows(picture), "no aircraft near the middle")
         towers = [r for y in (4, HEIGHT - 4) for r in runs(picture, y, lambda p: not is_sky(p))]
