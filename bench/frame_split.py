@@ -5,14 +5,11 @@ settles in, overlay drawn):
 
   by part     the game's CPU time per frame (every thread: main, llvmpipe's
               rasterisers, audio) with one part of the frame taken away at a
-              time by a scratch copy of the shader files, run alternately with
-              the bare loop (the true floor: clear everything and present):
-                presenting and clears   the bare loop
-                frame overhead          nothing rasterised, less the floor
-                shadow pass             the game, less the game without it
-                scene shading           the game, less flat colour instead
-                overlay                 the game, less the game without it
-                scene rasterisation     what is left of the game's time
+              time by a scratch copy of the shader files (the shadow pass,
+              the scene's shading, the overlay, or all rasterising), run
+              alternately with the bare loop (the true floor: clear
+              everything and present). llvmpipe bins a frame into tiles and
+              defers clears, so the savings overlap and do not add up.
   by code     perf record on the running game: the share of its samples in
               llvmpipe's generated code (shaders, depth test and sample
               writes), in the driver's own code (clears, binning, resolve,
@@ -134,21 +131,18 @@ def main():
             shutil.rmtree(workdir, ignore_errors=True)
 
     ms = {name: statistics.median(runs) for name, runs in times.items()}
-    parts = [
-        ("presenting and clears (the bare loop)", ms["floor"]),
-        ("frame overhead (draws, uniforms, framebuffer switch, rules, audio)", ms["nothing rasterised"] - ms["floor"]),
-        ("shadow pass", ms["game"] - ms["no shadow pass"]),
-        ("scene shading (lighting, texture, shadow lookups)", ms["game"] - ms["flat scene"]),
-        ("overlay", ms["game"] - ms["no overlay"]),
-    ]
-    parts.append(("scene rasterisation (depth test, samples)", ms["game"] - sum(v for _, v in parts)))
     print(f"where a frame's time goes: CPU ms per frame, all threads, medians of {ROUNDS} alternating runs")
-    print(f"  the game: {ms['game']:.2f} ms a frame; each run: "
-          + ", ".join(f"{name} {'/'.join(f'{v:.1f}' for v in runs)}" for name, runs in times.items()))
-    print("  | part | ms | share |")
+    print("  | variant | ms a frame | less than the game |")
     print("  |---|---:|---:|")
-    for name, value in parts:
-        print(f"  | {name} | {value:.2f} | {value / ms['game']:.0%} |")
+    for name, label in [("game", "the game, after its crash"),
+                        ("no shadow pass", "without the shadow pass"),
+                        ("flat scene", "flat colour instead of scene shading"),
+                        ("no overlay", "without the overlay"),
+                        ("nothing rasterised", "nothing rasterised (draw calls, uniforms, rules, audio)"),
+                        ("floor", "the true floor: clear everything and present")]:
+        saved = ms["game"] - ms[name]
+        print(f"  | {label} | {ms[name]:.1f} ({'/'.join(f'{v:.1f}' for v in times[name])}) | "
+              f"{saved:.1f} ({saved / ms['game']:.0%}) |")
     if split:
         by_code, by_thread = split
         print(f"perf samples of the game over {PERF_SECONDS:.0f} s, by code: "
