@@ -6,6 +6,7 @@
 # SKYHOP_DEBIAN13=0 leaves the Debian 13 part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+part() { printf 'test: %s took %d s\n' "$1" "$SECONDS"; SECONDS=0; }
 bash scripts/setup.sh
 BUILD=${SKYHOP_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_WERROR=ON
@@ -14,15 +15,19 @@ cmake --build "$BUILD" -j"$(nproc)"
 # (Debian package, Windows zip) that the install tests look into.
 SKYHOP_SKIP_SETUP=1 bash scripts/build-windows.sh
 SKYHOP_SKIP_SETUP=1 bash scripts/package.sh
+part "set-up and the Linux, Windows and package builds"
 ctest --test-dir "$BUILD" --output-on-failure -j2
+part "the tests on Debian 12 (ctest)"
 
 # Hardening: the sanitizer build (unit tests and one run of the game) and a
 # minute of fuzzing the model reader. The two-minute soak ran with ctest.
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh "${SKYHOP_FUZZ_SECONDS:-60}"
+part "sanitizers and fuzzing"
 
 # Today's Debian: the same suite on Debian 13, and the Debian 12 package there.
 if [ "${SKYHOP_DEBIAN13:-1}" != 0 ]; then
   bash scripts/test-debian13.sh
+  part "Debian 13 (its root, set-up, build and tests)"
 fi
 echo "test: all passed"
