@@ -29,6 +29,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
 import harness  # noqa: E402
+from run_benchmarks import cpu_seconds  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
 ASSETS = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else harness.ASSETS
@@ -36,7 +37,6 @@ ROUNDS = 3
 SETTLE_SECONDS = 4.0    # without input the crash comes within about three seconds
 MEASURE_SECONDS = 5.0
 PERF_SECONDS = 5.0
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 OFF_SCREEN = "gl_Position = vec4(2.0, 2.0, 2.0, 1.0); //"
 
 
@@ -68,11 +68,6 @@ def scratch_assets(edits):
         with open(path, "w") as f:
             f.write(changed)
     return workdir
-
-
-def cpu_seconds(pid):
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
 def cpu_ms_per_frame(xvfb, workdir, command, title):

@@ -56,9 +56,11 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install o
 candidate() { apt-cache policy "$1" 2>/dev/null | awk '/Candidate:/ {print $2}'; }
 
 # The package lists: a fresh system (or root) has none yet.
+updated=0
 if ! ls /var/lib/apt/lists/*_Packages > /dev/null 2>&1; then
   say "reading the package lists"
   $SUDO apt-get update -q
+  updated=1
 fi
 
 # clang's runtime (sanitizers, libFuzzer) is named after clang's major
@@ -75,7 +77,7 @@ for p in "${PACKAGES[@]}"; do
   installed "$p" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  $SUDO apt-get update -q
+  [ "$updated" = 1 ] || $SUDO apt-get update -q
   # Every name must exist on this release before anything is installed, so
   # a name it lacks never leaves a half-installed system.
   unknown=()

@@ -8,6 +8,7 @@ each made before the frame was made cheaper: reference/mesa-22.3 (Debian 12)
 and reference/mesa-25.0 (Debian 13)."""
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -24,8 +25,9 @@ REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference
 # Per-pixel difference: the largest of the three channel differences, 0..255.
 # Shadows cover about a thousandth of this frame, so beside the mean and the
 # 99th percentile (broad changes) the 99.9th percentile watches them. Today's
-# hardware-filtered shadow edges give 0.009, 0 and 2; the same frame without
-# any shadow gives 0.118, 0 and 62.
+# hardware-filtered shadow edges give 0.009, 0 and 2 on both Mesas; the same
+# frame without any shadow gives 0.118, 0 and 62 (Mesa 22), 0.25, 0 and 95
+# (Mesa 25).
 MEAN_TOLERANCE = 0.03
 P99_TOLERANCE = 2
 P999_TOLERANCE = 12
@@ -66,7 +68,7 @@ class Look(unittest.TestCase):
 
     def tearDown(self):
         self.xvfb.close()
-        subprocess.run(["rm", "-rf", self.workdir], check=True)
+        shutil.rmtree(self.workdir, ignore_errors=True)
 
     def render(self, *flags):
         out = os.path.join(self.workdir, "still.png")
@@ -97,7 +99,7 @@ class Look(unittest.TestCase):
     def render_with_empty_shadow_pass(self):
         assets = os.path.join(self.workdir, "assets")
         os.remove(assets)
-        subprocess.run(["cp", "-r", ASSETS, assets], check=True)
+        shutil.copytree(ASSETS, assets)
         with open(os.path.join(assets, "shaders", "shadow.vs"), "w") as f:
             f.write("#version 330 core\nvoid main() { gl_Position = vec4(2.0, 2.0, 2.0, 1.0); }\n")
         return self.render()

@@ -3,6 +3,7 @@ sway's headless backend with its software renderer. Keys come from wtype,
 pictures from grim, the close request from swaymsg. Needs GLFW 3.4 (Debian
 13) and sway, grim and wtype; elsewhere it skips with a message."""
 import glob
+import json
 import os
 import re
 import shutil
@@ -164,7 +165,6 @@ class Wayland(unittest.TestCase):
         self.fail(message + ": " + self.describe())
 
     def window_size(self):
-        import json
         tree = self.sway.run("swaymsg", "-t", "get_tree", "-r")
         if tree.returncode != 0:
             return None
