@@ -3,16 +3,21 @@
 # (the header, plus its implementation compiled once in its own unit).
 find_package(PkgConfig QUIET)
 
-# GLFW 3.3 (Debian 12) or 3.4 (Debian 13); a cross build may hand in its own.
+# GLFW 3.3 (Debian 12) or 3.4 (Debian 13); a cross build may hand in its own;
+# the browser's comes with emscripten, on WebGL 2 only.
 add_library(skyhop_glfw INTERFACE)
-find_package(glfw3 3.3 CONFIG QUIET)
-if(TARGET glfw)
-  target_link_libraries(skyhop_glfw INTERFACE glfw)
-elseif(PkgConfig_FOUND)
-  pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3>=3.3)
-  target_link_libraries(skyhop_glfw INTERFACE PkgConfig::GLFW)
+if(EMSCRIPTEN)
+  target_link_options(skyhop_glfw INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 else()
-  message(FATAL_ERROR "GLFW 3.3 or newer not found (Debian: libglfw3-dev)")
+  find_package(glfw3 3.3 CONFIG QUIET)
+  if(TARGET glfw)
+    target_link_libraries(skyhop_glfw INTERFACE glfw)
+  elseif(PkgConfig_FOUND)
+    pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3>=3.3)
+    target_link_libraries(skyhop_glfw INTERFACE PkgConfig::GLFW)
+  else()
+    message(FATAL_ERROR "GLFW 3.3 or newer not found (Debian: libglfw3-dev)")
+  endif()
 endif()
 
 find_package(glm CONFIG QUIET)
@@ -39,8 +44,10 @@ endif()
 find_path(MINIAUDIO_INCLUDE_DIR miniaudio.h PATH_SUFFIXES miniaudio REQUIRED)
 add_library(skyhop_miniaudio STATIC ${PROJECT_SOURCE_DIR}/src/audio/miniaudio_impl.c)
 target_include_directories(skyhop_miniaudio SYSTEM PUBLIC ${MINIAUDIO_INCLUDE_DIR})
-find_package(Threads REQUIRED)
-target_link_libraries(skyhop_miniaudio PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+if(NOT EMSCRIPTEN)  # in the browser it plays through Web Audio, no threads
+  find_package(Threads REQUIRED)
+  target_link_libraries(skyhop_miniaudio PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+endif()
 if(UNIX AND NOT APPLE)
   target_link_libraries(skyhop_miniaudio PUBLIC m)
 endif()

@@ -12,21 +12,21 @@
 #include <miniaudio.h>
 
 #include "audio/shutdown.h"
-#include "audio/sound.h"
 #include "game/bird.h"
 #include "game/camera.h"
 #include "game/collision.h"
 #include "game/extents.h"
-#include "game/towers.h"
 #include "game/tunables.h"
+#include "frame.h"
 #include "input/flap.h"
+#include "platform/frame_loop.h"
 #include "render/gpu.h"
 #include "render/passes.h"
 #include "render/shader.h"
 #include "render/window.h"
 #include "rmdl/rmdl.h"
 
-float shaking = 0.0f;  // camera shake intensity: 1 at a crash, then dying away
+float shaking = 0.0f;  // see frame.h
 
 constexpr char windowTitle[] = "Why";
 constexpr char planeModelPath[] = "./assets/models/plane.rmdl";
@@ -46,9 +46,7 @@ int main()
         printf("OpenGL function pointer initialization failed\n");
         return 1;
     }
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_MULTISAMPLE);
-    glEnable(GL_CULL_FACE);
+    setFixedGlState();
 
     // ---- Shader programs (a broken one is reported; start-up goes on) -----
     Shader plane("./assets/shaders/plane.vs", "./assets/shaders/plane.fs");
@@ -115,50 +113,9 @@ int main()
     const PassResources passes{plane, shadow, tower, textShader, planeMesh, textMesh, towerMesh,
                                towerTexture, shadowMap};
 
-    // ---- Frame loop ------------------------------------------------------
-    while (!glfwWindowShouldClose(window)) {
-        // Timing: the gap between the two clock reads belongs to no frame.
-        const float deltaTime = static_cast<float>(glfwGetTime() - static_cast<double>(lastFrame));
-        lastFrame = static_cast<float>(glfwGetTime());
-
-        // Aircraft.
-        bird.tick(deltaTime);
-        tilt = tiltStep(tilt, bird.velocity);
-
-        // Camera: the shake decays, then the frame's three draws move the view.
-        FrameMatrices frame;
-        shaking = shakeDecay(shaking, deltaTime);
-        const int randZ = rand();
-        const int randY = rand();
-        const int randX = rand();
-        frame.view = shakeView(shaking, shakeVector(randZ, randY, randX));
-
-        frame.planeModel = planeModelMatrix(bird.height, tilt);
-        frame.planeNrmModel = normalMatrix(frame.planeModel);
-
-        // Towers bob on the clock; they scroll only while the round is on.
-        const double bobClock1 = glfwGetTime();
-        const double bobClock2 = glfwGetTime();
-        if (playing) towerTime = static_cast<float>(glfwGetTime());
-        const TowerLayout layout = towerLayout(bobClock1, bobClock2, towerTime);
-        frame.towers = towerMatrices(layout);
-
-        // Collision: events become sound requests in the order they happened.
-        const FrameEvents events = collisionStep(templates, flags, bird.height, layout, playing, shaking);
-        for (int i = 0; i < events.count; ++i) {
-            playSound(&engine, eventSound(events.events[i]));
-        }
-        printf("%u\n", static_cast<unsigned>(flags.inNear[0]));
-        fflush(stdout);  // one line a frame, seen as it happens even through a pipe
-
-        // Drawing.
-        drawShadowPass(passes, frame);
-        drawScenePass(passes, frame);
-        if (!playing) drawOverlay(passes);
-
-        glfwSwapBuffers(window);
-        glfwPollEvents();  // key presses reach flapCallback here
-    }
+    // ---- Frame loop: until the window is asked to close ------------------
+    Game game{window, bird, engine, passes, templates, flags, lastFrame, tilt, towerTime, playing};
+    runFrameLoop(game);
 
     // ---- Shutdown --------------------------------------------------------
     const bool audioClosed = shutDownAudio(&engine);

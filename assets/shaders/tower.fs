@@ -20,6 +20,8 @@ float shadowShare(vec3 n)
 {
     vec3 p = lightSpacePos.xyz / lightSpacePos.w * 0.5 + 0.5;
     if (p.z > 1.0) return 0.0;
+    // Beyond the light's map nothing casts a shadow.
+    if (any(lessThan(p.xy, vec2(0.0))) || any(greaterThan(p.xy, vec2(1.0)))) return 0.0;
     float bias = max(0.004 * (1.0 - dot(n, toLight)), 0.0008);
     vec2 texel = 1.0 / vec2(textureSize(shadowMap, 0));
     float lit = 0.0;

@@ -64,26 +64,33 @@ bool loadTowerTexture(GLuint* towerTexture)
 
 ShadowMap createShadowMap()
 {
-    const float borderDepth[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // outside the map: nothing casts
     ShadowMap map;
     glGenFramebuffers(1, &map.framebuffer);
     glGenTextures(1, &map.depthTexture);
     glBindTexture(GL_TEXTURE_2D, map.depthTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, shadowSize, shadowSize, 0,
-                 GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, shadowDepthFormat, shadowSize, shadowSize, 0,
+                 GL_DEPTH_COMPONENT, shadowDepthType, nullptr);
     // Lookups compare in hardware and blend the four nearest results: one
     // fetch gives a 2x2 filtered shadow test.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+#ifdef GL_CLAMP_TO_BORDER
+    const float borderDepth[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // outside the map: nothing casts
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, borderDepth);
+#else
+    // WebGL 2 has no border: the shaders treat lookups beyond the map as lit.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#endif
 
     glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.depthTexture, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum noColour = GL_NONE;  // glDrawBuffers: the call both GL and WebGL 2 have
+    glDrawBuffers(1, &noColour);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return map;

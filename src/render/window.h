@@ -11,3 +11,8 @@
 struct GLFWwindow;
 
 GLFWwindow* createGameWindow(const char* title);
+
+// The GL state fixed for the whole run, on the current context: depth test,
+// multisampling (where GL has the switch; in WebGL 2 the canvas decides) and
+// back-face culling.
+void setFixedGlState();

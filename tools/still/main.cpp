@@ -65,9 +65,7 @@ int main(int argc, char** argv)
         printf("OpenGL function pointer initialization failed\n");
         return 1;
     }
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_MULTISAMPLE);
-    glEnable(GL_CULL_FACE);
+    setFixedGlState();
 
     Shader plane("./assets/shaders/plane.vs", "./assets/shaders/plane.fs");
     Shader shadow("./assets/shaders/shadow.vs", "./assets/shaders/shadow.fs");

@@ -1,0 +1,33 @@
+# The game for the browser: the same sources as the desktop, emitted as
+# skyhop.js and skyhop.wasm, with the assets preloaded as one skyhop.data.
+# The shader files stay GLSL 330 core on disk; the bundle gets GLSL ES 3.00
+# versions made from them here, at build time.
+find_program(SKYHOP_PYTHON3 python3 REQUIRED)
+set(SKYHOP_WEB_ASSETS ${CMAKE_BINARY_DIR}/web-assets)
+set(_converter ${PROJECT_SOURCE_DIR}/tools/glsl-es/glsl_es.py)
+
+file(GLOB_RECURSE _assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/assets
+     ${PROJECT_SOURCE_DIR}/assets/*)
+set(_staged)
+foreach(_asset IN LISTS _assets)
+  set(_in ${PROJECT_SOURCE_DIR}/assets/${_asset})
+  set(_out ${SKYHOP_WEB_ASSETS}/${_asset})
+  if(_asset MATCHES "^shaders/")
+    add_custom_command(OUTPUT ${_out} COMMAND ${SKYHOP_PYTHON3} ${_converter} ${_in} ${_out}
+                       DEPENDS ${_in} ${_converter} VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${_out} COMMAND ${CMAKE_COMMAND} -E copy ${_in} ${_out}
+                       DEPENDS ${_in} VERBATIM)
+  endif()
+  list(APPEND _staged ${_out})
+endforeach()
+add_custom_target(skyhop_web_assets DEPENDS ${_staged})
+add_dependencies(skyhop skyhop_web_assets)
+
+# The game reads ./assets/... from the working folder, which is / in the page.
+target_link_options(skyhop PRIVATE
+  "SHELL:--preload-file ${SKYHOP_WEB_ASSETS}@/assets"
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  # A start-up failure returns from main: the page hears its status.
+  -sEXIT_RUNTIME=1)
+set_property(TARGET skyhop APPEND PROPERTY LINK_DEPENDS ${_staged})

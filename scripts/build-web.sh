@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the game for the browser with Debian's emscripten.
+#   scripts/build-web.sh -> build-web/site/        the page, skyhop.js, skyhop.wasm,
+#                                                   skyhop.data (the assets)
+#                           build-web/skyhop-web.zip  the same, for any static host
+# glm, stb and miniaudio are the same Debian headers the desktop build uses,
+# copied alone into the build folder (the rest of /usr/include must stay out
+# of a browser build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ "${SKYHOP_SKIP_SETUP:-}" = 1 ] || bash scripts/setup.sh > /dev/null
+OUT=${SKYHOP_WEB_BUILD_DIR:-build-web}
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+DEPS=$OUT/deps
+say() { printf 'build-web: %s\n' "$*"; }
+# Debian's emcc runs its helpers on node with Debian's node modules.
+export NODE_PATH=/usr/share/nodejs
+
+# ---- Header-only libraries: just their headers ------------------------------
+mkdir -p "$DEPS/include/stb"
+rm -rf "$DEPS/include/glm"
+cp -r /usr/include/glm "$DEPS/include/glm"
+cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h "$DEPS/include/stb/"
+cp "$(ls /usr/include/miniaudio.h /usr/include/miniaudio/miniaudio.h 2>/dev/null | head -n 1)" "$DEPS/include/"
+
+# ---- The game ---------------------------------------------------------------
+say "building skyhop.js and skyhop.wasm"
+emcmake cmake -S . -B "$OUT/skyhop" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF -DSKYHOP_WERROR=ON \
+  -DGLM_INCLUDE_DIR="$DEPS/include" -DSTB_INCLUDE_DIR="$DEPS/include/stb" \
+  -DMINIAUDIO_INCLUDE_DIR="$DEPS/include" > /dev/null
+cmake --build "$OUT/skyhop" -j"$(nproc)" --target skyhop
+
+# ---- The site ---------------------------------------------------------------
+rm -rf "$OUT/site" "$OUT/skyhop-web.zip"
+mkdir -p "$OUT/site"
+cp web/index.html "$OUT/site/"
+cp "$OUT/skyhop/skyhop.js" "$OUT/skyhop/skyhop.wasm" "$OUT/skyhop/skyhop.data" "$OUT/site/"
+(cd "$OUT/site" && python3 -m zipfile -c "$OUT/skyhop-web.zip" ./*)
+say "wrote $OUT/site/ and $OUT/skyhop-web.zip"

@@ -1,0 +1,59 @@
+// frame.cpp - one frame, stage by stage, in the order the rules need.
+#include "frame.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "render/gl.h"  // glad before GLFW
+#include <GLFW/glfw3.h>
+
+#include "audio/sound.h"
+#include "game/bird.h"
+#include "game/camera.h"
+#include "game/towers.h"
+
+void runFrame(Game& game)
+{
+    // Timing: the gap between the two clock reads belongs to no frame.
+    const float deltaTime = static_cast<float>(glfwGetTime() - static_cast<double>(game.lastFrame));
+    game.lastFrame = static_cast<float>(glfwGetTime());
+
+    // Aircraft.
+    game.bird.tick(deltaTime);
+    game.tilt = tiltStep(game.tilt, game.bird.velocity);
+
+    // Camera: the shake decays, then the frame's three draws move the view.
+    FrameMatrices frame;
+    shaking = shakeDecay(shaking, deltaTime);
+    const int randZ = rand();
+    const int randY = rand();
+    const int randX = rand();
+    frame.view = shakeView(shaking, shakeVector(randZ, randY, randX));
+
+    frame.planeModel = planeModelMatrix(game.bird.height, game.tilt);
+    frame.planeNrmModel = normalMatrix(frame.planeModel);
+
+    // Towers bob on the clock; they scroll only while the round is on.
+    const double bobClock1 = glfwGetTime();
+    const double bobClock2 = glfwGetTime();
+    if (game.playing) game.towerTime = static_cast<float>(glfwGetTime());
+    const TowerLayout layout = towerLayout(bobClock1, bobClock2, game.towerTime);
+    frame.towers = towerMatrices(layout);
+
+    // Collision: events become sound requests in the order they happened.
+    const FrameEvents events =
+        collisionStep(game.templates, game.flags, game.bird.height, layout, game.playing, shaking);
+    for (int i = 0; i < events.count; ++i) {
+        playSound(&game.engine, eventSound(events.events[i]));
+    }
+    printf("%u\n", static_cast<unsigned>(game.flags.inNear[0]));
+    fflush(stdout);  // one line a frame, seen as it happens even through a pipe
+
+    // Drawing.
+    drawShadowPass(game.passes, frame);
+    drawScenePass(game.passes, frame);
+    if (!game.playing) drawOverlay(game.passes);
+
+    glfwSwapBuffers(game.window);
+    glfwPollEvents();  // key presses reach flapCallback here
+}

@@ -1,0 +1,35 @@
+// frame.h - one frame of the game, the same on every platform: time it, run
+// the rules, print the frame's line, draw the passes, present, take input.
+//
+// Cannot fail: a sound that will not play or a program that did not build
+// draws on. Called once a frame by the frame loop (platform/frame_loop.h),
+// on the thread that owns the GL context.
+#pragma once
+
+#include "game/collision.h"
+#include "render/passes.h"
+
+struct Bird;
+struct GLFWwindow;
+struct ma_engine;
+
+// The camera shake intensity, 1 at a crash, then dying away: the game's one
+// global, defined by main.
+extern float shaking;
+
+// main's state that a frame reads and moves on. main owns every object;
+// this only names them for the frame.
+struct Game {
+    GLFWwindow* window;
+    Bird& bird;
+    ma_engine& engine;
+    const PassResources& passes;
+    const BoxTemplates& templates;
+    CollisionFlags& flags;
+    float& lastFrame;
+    float& tilt;
+    float& towerTime;
+    bool& playing;
+};
+
+void runFrame(Game& game);

@@ -1,0 +1,13 @@
+// frame_loop.h - who calls the frame, and when: the one place where the
+// desktop and the browser differ in how the game runs.
+//
+// Desktop: runs frames until the window is asked to close, then returns to
+// main for the shutdown. Browser: shows the first frame as a still, hands
+// the frames to the page's animation frames from the player's first
+// gesture on, and never returns (a page has no shutdown). Cannot fail.
+// Called by main once start-up is done.
+#pragma once
+
+#include "frame.h"
+
+void runFrameLoop(Game& game);
