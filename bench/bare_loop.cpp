@@ -7,8 +7,13 @@
 //     --shaders     time building the six shader programs from ./assets, then exit
 //     --gl-version  print the OpenGL version and renderer the context has, and
 //                   its default framebuffer's samples, depth and stencil bits, then exit
+// In a page (the web build's yardstick) the browser runs the frames.
 #include <cstdio>
 #include <cstring>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "render/gl.h"
 #include <GLFW/glfw3.h>
@@ -16,6 +21,14 @@
 #include "game/tunables.h"
 #include "render/shader.h"
 #include "render/window.h"
+
+static void bareFrame()
+{
+    glClearColor(0.445f, 0.717f, 0.867f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    printf("0\n");
+    fflush(stdout);
+}
 
 int main(int argc, char** argv)
 {
@@ -49,14 +62,15 @@ int main(int argc, char** argv)
         return 0;
     }
 
+#ifdef __EMSCRIPTEN__
+    emscripten_set_main_loop(bareFrame, 0, true);  // on animation frames, as the game
+#else
     while (!glfwWindowShouldClose(window)) {
-        glClearColor(0.445f, 0.717f, 0.867f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        printf("0\n");
-        fflush(stdout);
+        bareFrame();
         glfwSwapBuffers(window);
         glfwPollEvents();
     }
     glfwTerminate();
+#endif
     return 0;
 }

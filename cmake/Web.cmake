@@ -31,3 +31,8 @@ target_link_options(skyhop PRIVATE
   # A start-up failure returns from main: the page hears its status.
   -sEXIT_RUNTIME=1)
 set_property(TARGET skyhop APPEND PROPERTY LINK_DEPENDS ${_staged})
+
+# The yardstick for the benchmark: the same window, cleared and swapped.
+add_executable(skyhop-bare-loop bench/bare_loop.cpp)
+target_link_libraries(skyhop-bare-loop PRIVATE skyhop_core skyhop_warnings)
+target_link_options(skyhop-bare-loop PRIVATE -sENVIRONMENT=web)

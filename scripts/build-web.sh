@@ -3,6 +3,7 @@
 #   scripts/build-web.sh -> build-web/site/        the page, skyhop.js, skyhop.wasm,
 #                                                   skyhop.data (the assets)
 #                           build-web/skyhop-web.zip  the same, for any static host
+#                           build-web/bench/          the benchmark's bare page
 # glm, stb and miniaudio are the same Debian headers the desktop build uses,
 # copied alone into the build folder (the rest of /usr/include must stay out
 # of a browser build).
@@ -29,7 +30,7 @@ say "building skyhop.js and skyhop.wasm"
 emcmake cmake -S . -B "$OUT/skyhop" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF -DSKYHOP_WERROR=ON \
   -DGLM_INCLUDE_DIR="$DEPS/include" -DSTB_INCLUDE_DIR="$DEPS/include/stb" \
   -DMINIAUDIO_INCLUDE_DIR="$DEPS/include" > /dev/null
-cmake --build "$OUT/skyhop" -j"$(nproc)" --target skyhop
+cmake --build "$OUT/skyhop" -j"$(nproc)" --target skyhop skyhop-bare-loop
 
 # ---- The site ---------------------------------------------------------------
 rm -rf "$OUT/site" "$OUT/skyhop-web.zip"
@@ -37,4 +38,8 @@ mkdir -p "$OUT/site"
 cp web/index.html "$OUT/site/"
 cp "$OUT/skyhop/skyhop.js" "$OUT/skyhop/skyhop.wasm" "$OUT/skyhop/skyhop.data" "$OUT/site/"
 (cd "$OUT/site" && python3 -m zipfile -c "$OUT/skyhop-web.zip" ./*)
+# The benchmark's yardstick page, next to the site, not in it.
+rm -rf "$OUT/bench"
+mkdir -p "$OUT/bench"
+cp bench/web/bare.html "$OUT/skyhop/skyhop-bare-loop.js" "$OUT/skyhop/skyhop-bare-loop.wasm" "$OUT/bench/"
 say "wrote $OUT/site/ and $OUT/skyhop-web.zip"

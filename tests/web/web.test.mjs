@@ -1,0 +1,201 @@
+// The web build played in a real browser: Debian's Chromium, headless, with
+// WebGL 2 on SwiftShader, the site served from 127.0.0.1.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { serve } from './server.mjs';
+import {
+  ASSETS, EXTENTS_LINE, HEIGHT, SITE, START_MESSAGE, WIDTH, aircraftRows, bestMatch,
+  isLetter, isSky, launch, openGame, readWav, resample, share, sleep, towerRuns,
+} from './skyhop.mjs';
+
+const AUDIO_TAP = join(import.meta.dirname ?? new URL('.', import.meta.url).pathname, 'audio-tap.js');
+const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
+
+let browser, site;
+before(async () => {
+  assert.ok(existsSync(join(SITE, 'index.html')), `the site is not built: ${SITE} (scripts/build-web.sh)`);
+  browser = await launch();
+  site = await serve(SITE);
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// Flaps at this pace keep the aircraft about level: a flap climbs for 0.46 s
+// and is back at its height after 0.92 s. Without them it falls out of the
+// picture in about a second.
+const HOVER_PERIOD = 850;
+
+async function hover(game, flap, times) {
+  for (let i = 0; i < times; ++i) {
+    await flap(game);
+    await sleep(HOVER_PERIOD);
+  }
+}
+
+async function waitForCrash(game) {
+  await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: CRASH_WITHIN });
+}
+
+describe('the page', () => {
+  test('loads on WebGL 2 without errors, holds a still frame under the start message, letterboxed', async () => {
+    const game = await openGame(browser, site.url, { viewport: { width: 1000, height: 800 } });
+    await game.waitForStill();
+    assert.equal(await game.page.title(), 'Why');
+    assert.equal(await game.page.evaluate(() => Module.ctx instanceof WebGL2RenderingContext), true);
+    // 1280x720 drawn, scaled to the window's width at 16:9, centred.
+    const canvas = await game.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const box = c.getBoundingClientRect();
+      return [c.width, c.height, box.left, box.top, box.width, box.height];
+    });
+    assert.deepEqual(canvas, [1280, 720, 0, 118.75, 1000, 562.5]);
+    // One frame, then nothing until the player's gesture.
+    await sleep(1000);
+    assert.deepEqual(game.lines(), [EXTENTS_LINE, '0']);
+    assert.equal(await game.message(), START_MESSAGE);
+    assert.deepEqual(game.errors(), []);
+    await game.close();
+  });
+
+  test('the still frame shows sky, the aircraft and towers', async () => {
+    const game = await openGame(browser, site.url);
+    await game.waitForStill();
+    await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
+    const picture = await game.picture();
+    assert.deepEqual([picture.width, picture.height], [WIDTH, HEIGHT]);
+    assert.ok(share(picture, isSky) > 0.5, 'less than half of it is sky');
+    assert.ok(aircraftRows(picture).length > 10, 'no aircraft in the middle');
+    assert.ok(towerRuns(picture).length >= 2, 'no towers at the top or bottom');
+    assert.equal(share(picture, isLetter), 0, 'the game-over text is up before any crash');
+    await game.close();
+  });
+});
+
+describe('playing', () => {
+  const gestures = [
+    ['space', false, (game) => game.page.keyboard.press('Space')],
+    ['a click', false, (game) => game.page.mouse.click(WIDTH / 2, HEIGHT / 4)],
+    ['a tap', true, (game) => game.page.touchscreen.tap(WIDTH / 2, HEIGHT / 4)],
+  ];
+  for (const [name, touch, gesture] of gestures) {
+    test(`${name} starts the game and keeps the aircraft in the air`, async () => {
+      const game = await openGame(browser, site.url, { touch });
+      await game.waitForStill();
+      await hover(game, gesture, 4);  // the first one starts the game
+      assert.equal(await game.message(), null);
+      const rows = aircraftRows(await game.picture());
+      assert.ok(rows.length > 5, 'the aircraft fell out of the picture');
+      // Frame lines only, after the extents line.
+      const lines = game.lines();
+      assert.ok(lines.length > 50, `${lines.length} lines`);
+      assert.equal(lines[0], EXTENTS_LINE);
+      assert.deepEqual(lines.slice(1).filter((line) => !/^[01]$/.test(line)), []);
+      assert.deepEqual(game.errors(), []);
+      await game.close();
+    });
+  }
+
+  test('other keys neither start the game nor flap', async () => {
+    const game = await openGame(browser, site.url);
+    await game.waitForStill();
+    const otherKeys = async () => {
+      for (const key of ['a', 'Enter', 'ArrowUp']) await game.page.keyboard.press(key);
+    };
+    await otherKeys();
+    await sleep(500);
+    assert.equal(await game.message(), START_MESSAGE);
+    assert.equal(game.frames(), 1);
+    await game.page.keyboard.press('Space');
+    await hover(game, otherKeys, 3);
+    assert.deepEqual(aircraftRows(await game.picture()), [], 'the aircraft stayed in the air');
+    await game.close();
+  });
+
+  test('left alone it crashes: overlay, towers stand, and "Fly again" starts a new round', async () => {
+    const game = await openGame(browser, site.url);
+    await game.waitForStill();
+    await game.page.keyboard.press('Space');
+    await waitForCrash(game);
+    await sleep(3000);  // the shake dies down to a pixel or two
+    const first = await game.picture();
+    await sleep(1200);
+    const second = await game.picture();
+    assert.ok(share(first, isLetter) > 0.005, 'no game-over text after the crash');
+    const [a, b] = [towerRuns(first), towerRuns(second)];
+    assert.ok(a.length >= 1 && a.length === b.length, JSON.stringify([a, b]));
+    a.forEach(([y, x0, x1], i) => {
+      assert.equal(y, b[i][0]);
+      assert.ok(Math.abs(x0 - b[i][1]) <= 4 && Math.abs(x1 - b[i][2]) <= 4, JSON.stringify([a, b]));
+    });
+    await game.page.click('#fly-again');
+    await game.waitForStill();
+    const lines = game.lines();
+    assert.equal(lines.filter((line) => line === EXTENTS_LINE).length, 2);
+    assert.deepEqual(lines.slice(lines.lastIndexOf(EXTENTS_LINE)), [EXTENTS_LINE, '0'],
+                     'the new page starts with a new start-up and holds its first frame');
+    await game.page.keyboard.press('Space');
+    await sleep(500);
+    assert.equal(share(await game.picture(), isLetter), 0, 'the new round starts with the text up');
+    assert.equal(await game.page.isHidden('#fly-again'), true);
+    assert.deepEqual(game.errors(), []);
+    await game.close();
+  });
+});
+
+test('the explosion is heard at the crash, and the jump on a flap', async () => {
+  const game = await openGame(browser, site.url, { initScripts: [AUDIO_TAP] });
+  await game.waitForStill();
+  await game.page.keyboard.press('Space');
+  await waitForCrash(game);
+  // After the explosion the aircraft has fallen far below every tower, so
+  // the jump is heard alone, with no near-miss call over it.
+  await sleep(3000);
+  await game.page.keyboard.press('Space');
+  await sleep(1000);
+  const heard = await game.page.evaluate(() => {
+    const { rate, chunks } = window.__heard;
+    return { rate, samples: chunks.flatMap((chunk) => Array.from(chunk)) };
+  });
+  await game.close();
+  assert.ok(heard.samples.length > heard.rate, 'less than a second was recorded');
+  // Compared at half the files' rate: plenty for the shape of a sound.
+  const rate = 22050;
+  const recording = resample(heard.samples, heard.rate, rate);
+  const find = (name) => {
+    const wav = readWav(join(ASSETS, 'sounds', name));
+    const attack = resample(wav.samples, wav.rate, rate).subarray(0, Math.round(0.25 * rate));
+    return bestMatch(recording, attack);
+  };
+  const explosion = find('explosion.wav');
+  const jump = find('jump.wav');
+  assert.ok(explosion.score >= 0.4, `explosion.wav not heard (best match ${explosion.score.toFixed(2)})`);
+  assert.ok(jump.score >= 0.4, `jump.wav not heard (best match ${jump.score.toFixed(2)})`);
+  assert.ok(explosion.at < jump.at, 'the jump after the crash was heard before the explosion');
+});
+
+describe('what the page says when it cannot play', () => {
+  const cases = [
+    ['the data file is missing', { hide: ['skyhop.data'] }, [],
+     'Could not load skyhop.data (404 Not Found). Reload the page to try again.'],
+    ['the program is missing', { hide: ['skyhop.js'] }, [],
+     'Could not load skyhop.js. Reload the page to try again.'],
+    ['the browser has no WebGL 2', {}, ['delete window.WebGL2RenderingContext;'],
+     'skyhop needs WebGL 2, which this browser does not have.'],
+  ];
+  for (const [name, serving, scripts, expected] of cases) {
+    test(name, async () => {
+      const host = await serve(SITE, serving);
+      const game = await openGame(browser, host.url);
+      for (const script of scripts) await game.page.addInitScript(script);
+      if (scripts.length) await game.page.reload();
+      await game.page.waitForFunction(() => document.getElementById('message').classList.contains('error'));
+      assert.equal(await game.message(), expected);
+      await game.close();
+      await host.close();
+    });
+  }
+});
