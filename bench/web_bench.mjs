@@ -27,12 +27,10 @@ console.log(`site: all ${(raw / 1e6).toFixed(2)} MB raw, ${(gzipped / 1e6).toFix
 console.log(`zip: ${(statSync(join(BUILD, 'skyhop-web.zip')).size / 1e6).toFixed(2)} MB`);
 
 // ---- Time to the first frame and frame rate --------------------------------------
-// Frames are not held to the display's rate, so the rates measure the work.
-const browser = await launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
 const site = await serve(siteDir);
 const bare = await serve(join(BUILD, 'bench'));
 
-async function firstFrame() {
+async function firstFrame(browser) {
   const started = Date.now();
   const game = await openGame(browser, site.url);
   await game.waitForStill();
@@ -41,7 +39,7 @@ async function firstFrame() {
   return ms;
 }
 
-async function rate(url, start) {
+async function rate(browser, url, start) {
   const game = await openGame(browser, url);
   if (start) {
     await game.waitForStill();
@@ -57,20 +55,27 @@ async function rate(url, start) {
   return frames / SECONDS;
 }
 
-const firsts = [];
-for (let i = 0; i < 3; ++i) firsts.push(await firstFrame());
-console.log(`first frame: ${median(firsts)} ms after navigation (runs: ${firsts.join(', ')} ms)`);
-
-const games = [], bares = [];
-for (let i = 0; i < PAIRS; ++i) {
-  games.push(await rate(site.url, true));
-  bares.push(await rate(bare.url + 'bare.html', false));
+// Paced: frames at the display's rate, as a player gets them. Unpaced: as
+// fast as they can be made, which measures a frame's work.
+const modes = [['paced', []], ['unpaced', ['--disable-gpu-vsync', '--disable-frame-rate-limit']]];
+for (const [mode, flags] of modes) {
+  const browser = await launch(flags);
+  if (mode === 'paced') {
+    const firsts = [];
+    for (let i = 0; i < 3; ++i) firsts.push(await firstFrame(browser));
+    console.log(`first frame: ${median(firsts)} ms after navigation (runs: ${firsts.join(', ')} ms)`);
+  }
+  const games = [], bares = [];
+  for (let i = 0; i < PAIRS; ++i) {
+    games.push(await rate(browser, site.url, true));
+    bares.push(await rate(browser, bare.url + 'bare.html', false));
+  }
+  const pairs = games.map((g, i) => (g / bares[i]).toFixed(2));
+  console.log(`frames ${mode}: game ${median(games).toFixed(1)}/s, bare page ${median(bares).toFixed(1)}/s, ` +
+              `ratio ${(median(games) / median(bares)).toFixed(2)} (goal: at least 0.6; pairs ${pairs.join(', ')})`);
+  console.log(`frames ${mode}: game runs ${games.map((v) => v.toFixed(1)).join(', ')}; ` +
+              `bare runs ${bares.map((v) => v.toFixed(1)).join(', ')}`);
+  await browser.close();
 }
-const pairs = games.map((g, i) => (g / bares[i]).toFixed(2));
-console.log(`frames: game ${median(games).toFixed(1)}/s, bare page ${median(bares).toFixed(1)}/s, ` +
-            `ratio ${(median(games) / median(bares)).toFixed(2)} (goal: at least 0.6; pairs ${pairs.join(', ')})`);
-console.log(`frames: game runs ${games.map((v) => v.toFixed(1)).join(', ')}; bare runs ${bares.map((v) => v.toFixed(1)).join(', ')}`);
-
-await browser.close();
 await site.close();
 await bare.close();
