@@ -46,6 +46,12 @@ PACKAGES=(
   # the Debian 13 test root (scripts/test-debian13.sh)
   debootstrap
 )
+# The web build and its tests: Debian's emscripten and Chromium (the node
+# packages come from package-lock.json below). SKYHOP_SETUP_WEB=0 leaves them
+# out, as the Debian 13 test root does.
+if [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
+  PACKAGES+=(emscripten chromium)
+fi
 if [ "$VERSION_CODENAME" = trixie ]; then
   # miniaudio is in Debian 13 itself; GLFW 3.4 plays natively on Wayland,
   # tested under a headless compositor with its screenshot and key tools.
@@ -114,6 +120,23 @@ else
   [ -n "$deb" ] || deb=$(ls "$priv"/archives/libminiaudio-dev_*.deb | head -n 1)
   dpkg-deb -f "$deb" Depends | grep -q . && die "libminiaudio-dev now has dependencies; refusing to pull anything else from Debian 13"
   $SUDO dpkg -i "$deb"
+fi
+
+# ---- Node packages for the browser tests (Playwright's library only) -------
+# Exactly the versions in package-lock.json; Playwright drives Debian's
+# Chromium and downloads no browser of its own.
+if [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
+  command -v npm > /dev/null || die "npm not found: the browser tests need Node.js 20 or newer with npm"
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  if (cd "$root" && node -e '
+        const want = require("./package-lock.json").packages["node_modules/playwright-core"].version;
+        process.exit(require("./node_modules/playwright-core/package.json").version === want ? 0 : 1);
+      ' 2>/dev/null); then
+    say "node packages present"
+  else
+    say "installing the node packages of package-lock.json"
+    (cd "$root" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
 fi
 
 say "done"

@@ -60,13 +60,14 @@ cp "$DEB12" "$ROOT/deb12/"
 # ---- Inside: a clean environment, as a new user's shell would have ------------
 say "set-up, build, unit and integration tests, package (Debian 13)"
 chroot "$ROOT" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  LANG=C.UTF-8 TERM=dumb /bin/bash -euo pipefail -c '
+  LANG=C.UTF-8 TERM=dumb SKYHOP_SETUP_WEB=0 /bin/bash -euo pipefail -c '
     cd /src
     bash scripts/setup.sh
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSKYHOP_WERROR=ON > /dev/null
     cmake --build build -j"$(nproc)"
     SKYHOP_SKIP_SETUP=1 bash scripts/package.sh
-    # The Windows build and the long soak are tested on the Debian 12 host.
+    # The Windows build, the long soak and the web build are tested on the
+    # Debian 12 host.
     ctest --test-dir build --output-on-failure -j2 -E "integration\.test_(windows|soak)$"
     echo "debian13: the Debian 12 package, installed and run on Debian 13"
     cd tests/integration

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs every
 # test (unit, the real program under Xvfb, the Windows build under Wine, the
-# sanitizer build and the fuzzer), then the suite again on Debian 13 in a
-# debootstrap root (X11 and Wayland). Exits non-zero if any fails.
+# web build in headless Chromium, the sanitizer build and the fuzzer), then
+# the suite again on Debian 13 in a debootstrap root (X11 and Wayland).
+# Exits non-zero if any fails.
 # SKYHOP_DEBIAN13=0 leaves the Debian 13 part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,9 +16,14 @@ cmake --build "$BUILD" -j"$(nproc)"
 # (Debian package, Windows zip) that the install tests look into.
 SKYHOP_SKIP_SETUP=1 bash scripts/build-windows.sh
 SKYHOP_SKIP_SETUP=1 bash scripts/package.sh
-part "set-up and the Linux, Windows and package builds"
+SKYHOP_SKIP_SETUP=1 bash scripts/build-web.sh
+part "set-up and the Linux, Windows, web and package builds"
 ctest --test-dir "$BUILD" --output-on-failure -j2
 part "the tests on Debian 12 (ctest)"
+
+# The web build played in Debian's Chromium, headless.
+node --test --test-reporter=spec tests/web/
+part "the web build in Chromium"
 
 # Hardening: the sanitizer build (unit tests and one run of the game) and a
 # minute of fuzzing the model reader. The two-minute soak ran with ctest.
