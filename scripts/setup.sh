@@ -127,6 +127,8 @@ fi
 # Chromium and downloads no browser of its own.
 if [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
   command -v npm > /dev/null || die "npm not found: the browser tests need Node.js 20 or newer with npm"
+  node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+  [ "$node_major" -ge 20 ] || die "Node.js $(node --version 2>/dev/null || echo '(none)') is too old: playwright-core needs 20 or newer"
   root=$(cd "$(dirname "$0")/.." && pwd)
   if (cd "$root" && node -e '
         const want = require("./package-lock.json").packages["node_modules/playwright-core"].version;
