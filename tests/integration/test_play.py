@@ -41,7 +41,13 @@ class Flight(GameTestCase):
                 for _ in range(3):
                     game.press_keys(keys)
                     time.sleep(HOVER_PERIOD)
-                visible = bool(aircraft_rows(game.screenshot()))
+                # A tower standing still after a crash can hide a hovering
+                # aircraft for a moment: look a few times, still pressing.
+                visible = False
+                for _ in range(3):
+                    visible = visible or bool(aircraft_rows(game.screenshot()))
+                    game.press_keys(keys)
+                    time.sleep(HOVER_PERIOD)
                 self.assertEqual(visible, flaps)
                 self.assertEqual(game.close_and_wait(), 0)
 
