@@ -36,6 +36,17 @@ async function hover(game, flap, times) {
   }
 }
 
+// Whether the aircraft is in the picture in any of a few looks, with a flap
+// (or whatever `flap` does) between them: a tower standing still after a
+// crash can hide a hovering aircraft for a moment.
+async function aircraftSeen(game, flap) {
+  for (let look = 0; look < 3; ++look) {
+    if (aircraftRows(await game.picture()).length > 5) return true;
+    await hover(game, flap, 1);
+  }
+  return false;
+}
+
 async function waitForCrash(game) {
   await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: CRASH_WITHIN });
 }
@@ -90,8 +101,7 @@ describe('playing', () => {
       await game.waitForStill();
       await hover(game, gesture, 4);  // the first one starts the game
       assert.equal(await game.message(), null);
-      const rows = aircraftRows(await game.picture());
-      assert.ok(rows.length > 5, 'the aircraft fell out of the picture');
+      assert.ok(await aircraftSeen(game, gesture), 'the aircraft fell out of the picture');
       // Frame lines only, after the extents line.
       const lines = game.lines();
       assert.ok(lines.length > 50, `${lines.length} lines`);
@@ -114,7 +124,7 @@ describe('playing', () => {
     assert.equal(game.frames(), 1);
     await game.page.keyboard.press('Space');
     await hover(game, otherKeys, 3);
-    assert.deepEqual(aircraftRows(await game.picture()), [], 'the aircraft stayed in the air');
+    assert.equal(await aircraftSeen(game, otherKeys), false, 'the aircraft stayed in the air');
     await game.close();
   });
 
@@ -140,10 +150,14 @@ describe('playing', () => {
     assert.equal(lines.filter((line) => line === EXTENTS_LINE).length, 2);
     assert.equal(lines.length - lines.lastIndexOf(EXTENTS_LINE), 2,
                  'the new page starts with a new start-up and holds its first frame');
-    await game.page.keyboard.press('Space');
-    await sleep(500);
+    // A new round: no text, no button, and frames again from the next gesture
+    // (which may crash soon enough: the towers stand where the clock put them).
     assert.equal(share(await game.picture(), isLetter), 0, 'the new round starts with the text up');
     assert.equal(await game.page.isHidden('#fly-again'), true);
+    const framesAtStill = game.frames();
+    await game.page.keyboard.press('Space');
+    await sleep(500);
+    assert.ok(game.frames() > framesAtStill + 5, 'no frames after the new start');
     assert.deepEqual(game.errors(), []);
     await game.close();
   });
