@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "render/gl.h"  // glad before GLFW
 #include <GLFW/glfw3.h>
 
 #include "audio/sound.h"
