@@ -75,16 +75,21 @@ describe('the page', () => {
     await game.close();
   });
 
-  test('the still frame shows sky, the aircraft and towers', async () => {
+  test('the still frame, and the game once started, show sky, the aircraft and towers', async () => {
     const game = await openGame(browser, site.url);
     await game.waitForStill();
     await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
-    const picture = await game.picture();
-    assert.deepEqual([picture.width, picture.height], [WIDTH, HEIGHT]);
-    assert.ok(share(picture, isSky) > 0.5, 'less than half of it is sky');
-    assert.ok(aircraftRows(picture).length > 10, 'no aircraft in the middle');
-    assert.ok(towerRuns(picture).length >= 2, 'no towers at the top or bottom');
-    assert.equal(share(picture, isLetter), 0, 'the game-over text is up before any crash');
+    const still = await game.picture();
+    await game.page.keyboard.press('Space');
+    await sleep(200);
+    const started = await game.picture();
+    for (const [name, picture] of [['still', still], ['started', started]]) {
+      assert.deepEqual([picture.width, picture.height], [WIDTH, HEIGHT]);
+      assert.ok(share(picture, isSky) > 0.5, `${name}: less than half of it is sky`);
+      assert.ok(aircraftRows(picture).length > 10, `${name}: no aircraft in the middle`);
+      assert.ok(towerRuns(picture).length >= 2, `${name}: no towers at the top or bottom`);
+    }
+    assert.equal(share(still, isLetter), 0, 'the game-over text is up before any crash');
     await game.close();
   });
 });
