@@ -19,11 +19,8 @@ say() { printf 'build-web: %s\n' "$*"; }
 export NODE_PATH=/usr/share/nodejs
 
 # ---- Header-only libraries: just their headers ------------------------------
-mkdir -p "$DEPS/include/stb"
-rm -rf "$DEPS/include/glm"
-cp -r /usr/include/glm "$DEPS/include/glm"
-cp /usr/include/stb/stb_image.h /usr/include/stb/stb_image_write.h "$DEPS/include/stb/"
-cp "$(ls /usr/include/miniaudio.h /usr/include/miniaudio/miniaudio.h 2>/dev/null | head -n 1)" "$DEPS/include/"
+. scripts/system-headers.sh
+copy_system_headers "$DEPS/include"
 
 # ---- The game ---------------------------------------------------------------
 say "building skyhop.js and skyhop.wasm"

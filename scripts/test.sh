@@ -22,7 +22,7 @@ ctest --test-dir "$BUILD" --output-on-failure -j2
 part "the tests on Debian 12 (ctest)"
 
 # The web build played in Debian's Chromium, headless.
-node --test --test-reporter=spec tests/web/
+node --test tests/web/
 part "the web build in Chromium"
 
 # Hardening: the sanitizer build (unit tests and one run of the game) and a

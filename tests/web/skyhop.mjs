@@ -140,8 +140,6 @@ export function aircraftRows(picture, step = 2) {
   return rows;
 }
 
-export const mean = (values) => values.reduce((sum, v) => sum + v, 0) / values.length;
-
 // Tower runs [x0, x1) at least 20 wide in the top and the bottom row.
 export function towerRuns(picture) {
   const found = [];
