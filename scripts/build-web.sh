@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game for the browser with Debian's emscripten.
-#   scripts/build-web.sh -> build-web/site/        the page, skyhop.js, skyhop.wasm,
+#   scripts/build-web.sh -> build-web/site/        the page (index.html, page.js), the
+#                                                   service worker and manifest, the
+#                                                   icons, skyhop.js, skyhop.wasm and
 #                                                   skyhop.data (the assets)
 #                           build-web/skyhop-web.zip  the same, for any static host
 #                           build-web/bench/          the benchmark's bare page
@@ -29,11 +31,18 @@ emcmake cmake -S . -B "$OUT/skyhop" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OF
   -DMINIAUDIO_INCLUDE_DIR="$DEPS/include" > /dev/null
 cmake --build "$OUT/skyhop" -j"$(nproc)" --target skyhop skyhop-bare-loop
 
+# ---- The icons: rendered from the aircraft model by the native icon tool -----
+say "rendering the icons"
+cmake -S . -B "$OUT/native" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF > /dev/null
+cmake --build "$OUT/native" -j"$(nproc)" --target skyhop-icon > /dev/null
+mkdir -p "$OUT/icons"
+for size in 192 512; do
+  "$OUT/native/skyhop-icon" assets/models/plane.rmdl "$OUT/icons/icon-$size.png" "$size"
+done
+
 # ---- The site ---------------------------------------------------------------
-rm -rf "$OUT/site" "$OUT/skyhop-web.zip"
-mkdir -p "$OUT/site"
-cp web/index.html "$OUT/site/"
-cp "$OUT/skyhop/skyhop.js" "$OUT/skyhop/skyhop.wasm" "$OUT/skyhop/skyhop.data" "$OUT/site/"
+rm -f "$OUT/skyhop-web.zip"
+node tools/web-site/site.mjs "$OUT/skyhop" web "$OUT/icons" "$OUT/site"
 (cd "$OUT/site" && python3 -m zipfile -c "$OUT/skyhop-web.zip" ./*)
 # The benchmark's yardstick page, next to the site, not in it.
 rm -rf "$OUT/bench"

@@ -1,8 +1,13 @@
 // frame_loop_web.cpp - the browser's loop: frames on the page's animation
-// frames, held on a still frame until the player's first gesture.
+// frames, held while the player is away.
 //
-// The page (web/index.html) calls skyhopStart on that gesture, and learns
-// through Module.onRoundOver that the round has ended.
+// The game is held on its still frame until the player's first gesture,
+// and again whenever the page is hidden, frozen or put away (another tab, a
+// phone's app switch, the back-forward cache) or loses its graphics. While
+// held no frame runs and the game's clock stands still, so the time away is
+// no time in the game: it goes on exactly where it stopped. The page
+// (web/page.js) decides when to hold and go on, and turns taps and clicks
+// into flaps; it learns through Module.onRoundOver that the round has ended.
 #include "platform/frame_loop.h"
 
 #include <emscripten.h>
@@ -19,19 +24,22 @@ EM_JS(void, unlockAudio, (), { if (window.miniaudio) window.miniaudio.unlock(); 
 
 namespace {
 
-bool started = false;
+// The browser's loop state, not the game's: the page calls in with no
+// arguments, so these cannot be locals of main.
+Game* running = nullptr;
+bool held = true;  // from the still frame until the first gesture
+double clockWhenHeld = 0.0;
 bool roundOverTold = false;
-double clockAtStill = 0.0;
 
-// A tap or click on the canvas flaps exactly as the space bar does.
-void tapCallback(GLFWwindow* window, int /*button*/, int action, int mods)
+// While held nothing of the game moves: a press is no flap then.
+void keyWhileMaybeHeld(GLFWwindow* window, int key, int scancode, int action, int mods)
 {
-    if (action == GLFW_PRESS) flapCallback(window, GLFW_KEY_SPACE, 0, GLFW_PRESS, mods);
+    if (!held) flapCallback(window, key, scancode, action, mods);
 }
 
 void animationFrame(void* game)
 {
-    if (!started) return;  // the still frame stays on the canvas
+    if (held) return;  // the last frame drawn stays on the canvas
     Game& g = *static_cast<Game*>(game);
     runFrame(g);
     if (!g.playing && !roundOverTold) {
@@ -42,21 +50,36 @@ void animationFrame(void* game)
 
 }  // namespace
 
-extern "C" EMSCRIPTEN_KEEPALIVE void skyhopStart()
+// No more frames, and the clock stops, until skyhopGoOn.
+extern "C" EMSCRIPTEN_KEEPALIVE void skyhopHold()
 {
-    if (started) return;
-    // The wait for the player is no time in the game: the clock goes on
-    // from the still frame, so nothing jumps in the first frame of play.
-    glfwSetTime(clockAtStill);
+    if (held) return;
+    clockWhenHeld = glfwGetTime();
+    held = true;
+}
+
+// Frames again, the clock going on from where it stopped: the next frame's
+// deltaTime is the time from the last frame to the hold, nothing more.
+extern "C" EMSCRIPTEN_KEEPALIVE void skyhopGoOn()
+{
+    if (!held) return;
+    glfwSetTime(clockWhenHeld);
     unlockAudio();
-    started = true;
+    held = false;
+}
+
+// A tap or click: a flap, exactly as the space bar gives one.
+extern "C" EMSCRIPTEN_KEEPALIVE void skyhopFlap()
+{
+    if (running && !held) flapCallback(running->window, GLFW_KEY_SPACE, 0, GLFW_PRESS, 0);
 }
 
 void runFrameLoop(Game& game)
 {
-    glfwSetMouseButtonCallback(game.window, tapCallback);
+    running = &game;
+    glfwSetKeyCallback(game.window, keyWhileMaybeHeld);
     runFrame(game);  // the still frame under the page's start message
-    clockAtStill = glfwGetTime();
+    clockWhenHeld = glfwGetTime();
     tellPageStill();
     // 0: on the browser's animation frames. true: main does not go on.
     emscripten_set_main_loop_arg(animationFrame, &game, 0, true);

@@ -1,37 +1,52 @@
 // Plays the web build the way a player meets it: Debian's Chromium, headless,
 // driven by Playwright with real key presses, clicks and taps; the canvas
 // read back from screenshots. Shared by the tests and the benchmark.
-import { inflateSync } from 'node:zlib';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import pngjs from 'pngjs';
+
+const { PNG } = pngjs;
 
 export const SOURCE_DIR = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-export const SITE = process.env.SKYHOP_WEB_SITE ?? join(SOURCE_DIR, 'build-web', 'site');
+// What scripts/build-web.sh wrote: the site, and what it was made from.
+export const WEB_BUILD = process.env.SKYHOP_WEB_BUILD ?? join(SOURCE_DIR, 'build-web');
+export const SITE = join(WEB_BUILD, 'site');
 export const ASSETS = join(SOURCE_DIR, 'assets');
 export const EXTENTS_LINE = '5.506666 -1.000000 -8.239090 7.000000';
 export const START_MESSAGE = 'Click, tap or press space to fly';
+export const GO_ON_MESSAGE = 'Click, tap or press space to go on';
+export const LOST_MESSAGE = 'The browser took the graphics away from the game. Fly again to start a new round.';
 export const WIDTH = 1280;
 export const HEIGHT = 720;
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+export const CHROMIUM = process.env.SKYHOP_CHROMIUM ?? '/usr/bin/chromium';
 // WebGL 2 on the CPU: Chromium's SwiftShader through ANGLE, as there is no GPU.
+export const CHROMIUM_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
+                              '--disable-background-networking'];
+
+// Playwright's pages stay "visible" anyway; steady timers keep the tests' pace.
 export function launch(extraArgs = []) {
   return chromium.launch({
-    executablePath: process.env.SKYHOP_CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
-           '--disable-background-networking', '--disable-renderer-backgrounding',
-           '--disable-background-timer-throttling', ...extraArgs],
+    executablePath: CHROMIUM,
+    args: [...CHROMIUM_ARGS, '--disable-renderer-backgrounding', '--disable-background-timer-throttling',
+           ...extraArgs],
   });
 }
 
 // ---- One player's page ---------------------------------------------------------
 
-export async function openGame(browser, url, { viewport = { width: WIDTH, height: HEIGHT },
-                                              touch = false, initScripts = [] } = {}) {
-  const context = await browser.newContext({ viewport, hasTouch: touch });
+// A phone held upright, as Chromium emulates one: touch, and three device
+// pixels to a CSS pixel.
+export const PHONE = { viewport: { width: 390, height: 844 }, touch: true, mobile: true, scale: 3 };
+
+export async function openGame(browser, url, { viewport = { width: WIDTH, height: HEIGHT }, touch = false,
+                                              mobile = false, scale = 1, initScripts = [] } = {}) {
+  const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: mobile,
+                                             deviceScaleFactor: scale });
   for (const path of initScripts) await context.addInitScript({ path });
   const page = await context.newPage();
   const console = [];
@@ -50,58 +65,22 @@ export async function openGame(browser, url, { viewport = { width: WIDTH, height
     }),
     waitForStill: () => page.waitForFunction(
       (text) => document.getElementById('message').textContent === text, START_MESSAGE),
-    picture: async () => decodePng(await page.locator('canvas').screenshot()),
+    picture: async () => decodePng(await page.locator('canvas').screenshot({ scale: 'css' })),
+    state: () => page.evaluate(() => state),
     close: () => context.close(),
   };
 }
 
 // ---- Pictures ------------------------------------------------------------------
 
-// Screenshots are 8-bit RGB or RGBA PNGs, not interlaced.
+// A screenshot as width, height and an RGB reader.
 export function decodePng(png) {
-  let width = 0, height = 0, channels = 0;
-  const idat = [];
-  for (let at = 8; at < png.length;) {
-    const length = png.readUInt32BE(at);
-    const type = png.toString('ascii', at + 4, at + 8);
-    const data = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      channels = { 2: 3, 6: 4 }[data[9]];
-      if (data[8] !== 8 || !channels || data[12] !== 0) throw new Error('unexpected PNG layout');
-    } else if (type === 'IDAT') {
-      idat.push(data);
-    }
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(idat));
-  const stride = width * channels;
-  const out = Buffer.alloc(height * stride);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = y * (stride + 1) + 1;
-    const row = y * stride;
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? out[row + x - channels] : 0;
-      const b = y > 0 ? out[row - stride + x] : 0;
-      const c = x >= channels && y > 0 ? out[row - stride + x - channels] : 0;
-      let predictor = 0;
-      if (filter === 1) predictor = a;
-      else if (filter === 2) predictor = b;
-      else if (filter === 3) predictor = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      out[row + x] = (raw[line + x] + predictor) & 0xff;
-    }
-  }
+  const { width, height, data } = PNG.sync.read(png);
   return {
     width, height,
     pixel: (x, y) => {
-      const i = y * stride + x * channels;
-      return [out[i], out[i + 1], out[i + 2]];
+      const i = (y * width + x) * 4;
+      return [data[i], data[i + 1], data[i + 2]];
     },
   };
 }
@@ -187,24 +166,71 @@ export function resample(samples, from, rate) {
   return out;
 }
 
-// The highest normalised cross-correlation of template anywhere in signal,
-// and where it is, in samples.
-export function bestMatch(signal, template) {
+// Everything the page's audio nodes sent to the speakers so far (needs the
+// audio-tap.js init script), as mono samples and their rate.
+export async function heard(game) {
+  return game.page.evaluate(() => {
+    const { rate, chunks } = window.__heard;
+    return { rate, samples: chunks.flatMap((chunk) => Array.from(chunk)) };
+  });
+}
+
+// Samples recorded so far, to mark where a stretch of the recording begins.
+export const recordedSoFar = (game) =>
+  game.page.evaluate(() => window.__heard.chunks.reduce((n, chunk) => n + chunk.length, 0));
+
+// Compared at half the files' rate: plenty for the shape of a sound.
+export const MATCH_RATE = 22050;
+
+export function soundAt(name) {
+  const wav = readWav(join(ASSETS, 'sounds', name));
+  return resample(wav.samples, wav.rate, MATCH_RATE);
+}
+
+// Where template begins in signal, in samples: every place whose normalised
+// cross-correlation reaches threshold, one for each instance (places closer
+// than the template's length are one instance).
+export function instances(signal, template, threshold) {
+  const found = [];
+  const scores = correlations(signal, template);
+  for (let k = 0; k < scores.length; ++k) {
+    if (scores[k] < threshold) continue;
+    const last = found[found.length - 1];
+    if (last !== undefined && k - last.at < template.length) {
+      if (scores[k] > last.score) Object.assign(last, { at: k, score: scores[k] });
+    } else {
+      found.push({ at: k, score: scores[k] });
+    }
+  }
+  return found;
+}
+
+function correlations(signal, template) {
   const m = template.length;
   let norm = 0;
   for (const v of template) norm += v * v;
   norm = Math.sqrt(norm);
+  const scores = new Float64Array(Math.max(0, signal.length - m + 1));
   let energy = 0;
   for (let i = 0; i < m && i < signal.length; ++i) energy += signal[i] * signal[i];
-  let best = 0, where = 0;
   for (let k = 0; k + m <= signal.length; ++k) {
     if (k > 0) energy += signal[k + m - 1] ** 2 - signal[k - 1] ** 2;
     if (energy > 1e-9) {
       let dot = 0;
       for (let i = 0; i < m; ++i) dot += signal[k + i] * template[i];
-      const score = dot / (Math.sqrt(energy) * norm);
-      if (score > best) { best = score; where = k; }
+      scores[k] = dot / (Math.sqrt(energy) * norm);
     }
   }
-  return { score: best, at: where };
+  return scores;
+}
+
+// The highest normalised cross-correlation of template anywhere in signal,
+// and where it is, in samples.
+export function bestMatch(signal, template) {
+  const scores = correlations(signal, template);
+  let best = 0, at = 0;
+  scores.forEach((score, k) => {
+    if (score > best) { best = score; at = k; }
+  });
+  return { score: best, at };
 }

@@ -6,8 +6,8 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { serve } from './server.mjs';
 import {
-  ASSETS, EXTENTS_LINE, HEIGHT, SITE, START_MESSAGE, WIDTH, aircraftRows, bestMatch,
-  isLetter, isSky, launch, openGame, readWav, resample, share, sleep, towerRuns,
+  EXTENTS_LINE, HEIGHT, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH, aircraftRows, bestMatch, heard,
+  isLetter, isSky, launch, openGame, recordedSoFar, resample, share, sleep, soundAt, towerRuns,
 } from './skyhop.mjs';
 
 const AUDIO_TAP = join(import.meta.dirname ?? new URL('.', import.meta.url).pathname, 'audio-tap.js');
@@ -29,20 +29,29 @@ after(async () => {
 // picture in about a second.
 const HOVER_PERIOD = 850;
 
-async function hover(game, flap, times) {
-  for (let i = 0; i < times; ++i) {
-    await flap(game);
-    await sleep(HOVER_PERIOD);
-  }
+// Flaps (or whatever `flap` does) every HOVER_PERIOD in the background, on
+// one schedule whatever the test does meanwhile: a screenshot takes a
+// quarter of a second here. The first one comes at once. Gives the stop.
+function hover(game, flap) {
+  let stopped = false;
+  const flapping = (async () => {
+    for (let next = Date.now(); !stopped; next += HOVER_PERIOD) {
+      await sleep(Math.max(0, next - Date.now()));
+      if (!stopped) await flap(game);
+    }
+  })();
+  return async () => {
+    stopped = true;
+    await flapping;
+  };
 }
 
-// Whether the aircraft is in the picture in any of a few looks, with a flap
-// (or whatever `flap` does) between them: a tower standing still after a
-// crash can hide a hovering aircraft for a moment.
-async function aircraftSeen(game, flap) {
+// Whether the aircraft is in the picture in any of a few looks a hover
+// apart: a tower standing still after a crash can hide it for a moment.
+async function aircraftSeen(game) {
   for (let look = 0; look < 3; ++look) {
     if (aircraftRows(await game.picture()).length > 5) return true;
-    await hover(game, flap, 1);
+    await sleep(HOVER_PERIOD);
   }
   return false;
 }
@@ -104,9 +113,11 @@ describe('playing', () => {
     test(`${name} starts the game and keeps the aircraft in the air`, async () => {
       const game = await openGame(browser, site.url, { touch });
       await game.waitForStill();
-      await hover(game, gesture, 4);  // the first one starts the game
+      const stopHovering = hover(game, gesture);  // the first one starts the game
+      await sleep(4 * HOVER_PERIOD);
       assert.equal(await game.message(), null);
-      assert.ok(await aircraftSeen(game, gesture), 'the aircraft fell out of the picture');
+      assert.ok(await aircraftSeen(game), 'the aircraft fell out of the picture');
+      await stopHovering();
       // Frame lines only, after the extents line.
       const lines = game.lines();
       assert.ok(lines.length > 50, `${lines.length} lines`);
@@ -128,8 +139,10 @@ describe('playing', () => {
     assert.equal(await game.message(), START_MESSAGE);
     assert.equal(game.frames(), 1);
     await game.page.keyboard.press('Space');
-    await hover(game, otherKeys, 3);
-    assert.equal(await aircraftSeen(game, otherKeys), false, 'the aircraft stayed in the air');
+    const stopHovering = hover(game, otherKeys);
+    await sleep(3 * HOVER_PERIOD);
+    assert.equal(await aircraftSeen(game), false, 'the aircraft stayed in the air');
+    await stopHovering();
     await game.close();
   });
 
@@ -170,7 +183,6 @@ describe('playing', () => {
 
 test('a flap is heard: the jump, played when the flap comes', async () => {
   const game = await openGame(browser, site.url, { initScripts: [AUDIO_TAP] });
-  const recorded = () => game.page.evaluate(() => window.__heard.chunks.reduce((n, c) => n + c.length, 0));
   await game.waitForStill();
   await game.page.keyboard.press('Space');
   await waitForCrash(game);
@@ -178,27 +190,56 @@ test('a flap is heard: the jump, played when the flap comes', async () => {
   // every tower: the next flap's jump plays alone, with no near-miss call
   // or explosion over it.
   await sleep(3000);
-  const beforeFlap = await recorded();
+  const beforeFlap = await recordedSoFar(game);
   await game.page.keyboard.press('Space');
   await sleep(1000);
-  const heard = await game.page.evaluate(() => {
-    const { rate, chunks } = window.__heard;
-    return { rate, samples: chunks.flatMap((chunk) => Array.from(chunk)) };
-  });
+  const recorded = await heard(game);
   await game.close();
-  assert.ok(heard.samples.length > heard.rate, 'less than a second was recorded');
-  // Compared at half the file's rate: plenty for the shape of a sound.
-  const rate = 22050;
-  const wav = readWav(join(ASSETS, 'sounds', 'jump.wav'));
-  const jump = resample(wav.samples, wav.rate, rate);
-  const recording = resample(heard.samples, heard.rate, rate);
-  const flapAt = Math.floor(beforeFlap * rate / heard.rate);
-  const quietSecond = recording.subarray(Math.max(0, flapAt - rate), flapAt);
+  assert.ok(recorded.samples.length > recorded.rate, 'less than a second was recorded');
+  const jump = soundAt('jump.wav');
+  const recording = resample(recorded.samples, recorded.rate, MATCH_RATE);
+  const flapAt = Math.floor(beforeFlap * MATCH_RATE / recorded.rate);
+  const quietSecond = recording.subarray(Math.max(0, flapAt - MATCH_RATE), flapAt);
   const afterFlap = recording.subarray(flapAt);
   const before = bestMatch(quietSecond, jump), after = bestMatch(afterFlap, jump);
   assert.ok(before.score < 0.3, `a jump was heard before the flap (match ${before.score.toFixed(2)})`);
   assert.ok(after.score >= 0.6, `jump.wav not heard after the flap (best match ${after.score.toFixed(2)})`);
-  assert.ok(after.at < 0.5 * rate, `the jump came ${(after.at / rate).toFixed(2)} s after the flap`);
+  assert.ok(after.at < 0.5 * MATCH_RATE, `the jump came ${(after.at / MATCH_RATE).toFixed(2)} s after the flap`);
+});
+
+test('lost graphics are told, with "Fly again"; the message stays when the browser gives them back', async () => {
+  const game = await openGame(browser, site.url);
+  await game.waitForStill();
+  await game.page.keyboard.press('Space');
+  await sleep(300);
+  const lose = await game.page.evaluateHandle(() => Module.ctx.getExtension('WEBGL_lose_context'));
+  const told = async () => {
+    assert.equal(await game.message(), LOST_MESSAGE);
+    assert.equal(await game.page.evaluate(() => document.getElementById('message').classList.contains('error')), true);
+    assert.equal(await game.page.isVisible('#fly-again'), true);
+  };
+  await lose.evaluate((extension) => extension.loseContext());
+  await game.page.waitForFunction(() => document.getElementById('message').classList.contains('error'));
+  await told();
+  const framesWhenLost = game.frames();
+  await sleep(500);
+  assert.equal(game.frames(), framesWhenLost, 'frames ran on without graphics');
+
+  await game.page.evaluate((extension) => new Promise((restored) => {
+    Module.canvas.addEventListener('webglcontextrestored', restored, { once: true });
+    extension.restoreContext();
+  }), lose);
+  await sleep(300);
+  await told();
+  assert.equal(game.frames(), framesWhenLost);
+
+  await game.page.click('#fly-again');
+  await game.waitForStill();
+  await game.page.keyboard.press('Space');
+  await sleep(500);
+  assert.ok(game.frames() > framesWhenLost + 5, 'no frames in the new round');
+  assert.deepEqual(game.errors(), []);
+  await game.close();
 });
 
 describe('what the page says when it cannot play', () => {

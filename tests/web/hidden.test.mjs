@@ -1,0 +1,102 @@
+// A tab really hidden mid-round: another tab brought to the front through
+// the DevTools protocol, in a Chromium that Playwright does not drive (its
+// pages would stay "visible"). The time away must be no time in the game.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchCdp } from './cdp.mjs';
+import { serve } from './server.mjs';
+import { GO_ON_MESSAGE, SITE, START_MESSAGE, aircraftRows, decodePng, sleep } from './skyhop.mjs';
+
+const AWAY = 6000;  // ms
+const CRASH_WITHIN = 8000;  // ms, left alone
+const SPACE = ['Space', ' ', 32];
+
+let browser, site;
+before(async () => {
+  site = await serve(SITE);
+  browser = await launchCdp();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+const meanRow = (png) => {
+  const rows = aircraftRows(decodePng(png));
+  return rows.length ? rows.reduce((a, b) => a + b) / rows.length : null;
+};
+
+async function until(condition, what, timeout = 20000) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    if (await condition()) return;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+test('a tab hidden mid-round holds the game and goes on where it stopped', async () => {
+  const game = await browser.newTab(site.url);
+  const frames = [];
+  const problems = [];
+  game.on((method, params) => {
+    if (method === 'Runtime.consoleAPICalled') {
+      const text = params.args.map((arg) => arg.value).join(' ');
+      if (params.type === 'log' && /^[01]$/.test(text)) frames.push(text);
+      if (params.type === 'error') problems.push(text);
+    }
+    if (method === 'Runtime.exceptionThrown') problems.push(params.exceptionDetails.text);
+  });
+  await game.send('Runtime.enable');
+  const message = () => game.evaluate("document.getElementById('message')?.hidden === false ? " +
+                                      "document.getElementById('message').textContent : null");
+  const state = () => game.evaluate('typeof state === "string" ? state : null');
+
+  // Mid-round: just after the first flap's top, where a crash is rare. The
+  // towers stand where the load time put them, so a round that ended
+  // already is tried again on a new page.
+  for (let attempt = 1; ; ++attempt) {
+    await until(async () => await message() === START_MESSAGE, 'the start message');
+    await game.key(...SPACE);
+    await sleep(400);
+    if (await state() === 'playing') break;
+    assert.ok(attempt < 5, 'every round ended before it could be hidden');
+    await game.evaluate('location.reload()');
+    await sleep(500);
+  }
+
+  const other = await browser.newTab('about:blank');
+  await other.activate();
+  assert.equal(await game.evaluate('document.visibilityState'), 'hidden');
+  const heldRow = meanRow(await game.screenshot());  // the last frame drawn
+  const framesWhenHidden = frames.length;
+  await sleep(AWAY);
+  assert.equal(frames.length, framesWhenHidden, 'frames ran while the tab was hidden');
+
+  await game.activate();
+  assert.equal(await game.evaluate('document.visibilityState'), 'visible');
+  const backRow = meanRow(await game.screenshot());
+  assert.ok(heldRow !== null && backRow !== null, `aircraft rows ${heldRow} and ${backRow}`);
+  assert.ok(Math.abs(backRow - heldRow) <= 3, `the aircraft moved from row ${heldRow} to ${backRow}`);
+  // Held on return, until the player is ready.
+  assert.equal(await message(), GO_ON_MESSAGE);
+  const framesWhenBack = frames.length;
+  await sleep(1000);
+  assert.equal(frames.length, framesWhenBack, 'frames ran before the player went on');
+
+  // Going on is no flap: the aircraft goes on falling from where it was,
+  // with no jump in the first frame. Without the hold, six seconds of fall
+  // in one frame put it thousands of units below the picture.
+  await game.key(...SPACE);
+  await until(async () => frames.length > framesWhenBack + 2, 'frames after going on', 5000);
+  const goneOnRow = meanRow(await game.screenshot());
+  assert.ok(goneOnRow !== null && Math.abs(goneOnRow - backRow) < 150,
+            `after going on the aircraft is at row ${goneOnRow}, from ${backRow}`);
+  assert.equal(await message(), null);
+
+  // Left alone, the round still ends.
+  await until(() => game.evaluate("!document.getElementById('fly-again').hidden"), 'the crash', CRASH_WITHIN);
+  assert.deepEqual(problems, []);
+  await other.close();
+  await game.close();
+});

@@ -1,0 +1,94 @@
+// After one visit the game loads and plays with no network at all, from
+// what the service worker kept; a new upload of the site shows on the next
+// visit, never mixed with the old one.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { makeSite } from '../../tools/web-site/site.mjs';
+import { serve } from './server.mjs';
+import { SITE, SOURCE_DIR, START_MESSAGE, WEB_BUILD, launch, sleep } from './skyhop.mjs';
+
+let browser, host, scratch;
+before(async () => {
+  browser = await launch();
+  host = await serve(SITE);
+  scratch = mkdtempSync(join(tmpdir(), 'skyhop-site-'));
+});
+after(async () => {
+  await browser?.close();
+  await host?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+async function visit(context) {
+  const page = await context.newPage();
+  const problems = [];
+  let frames = 0;
+  page.on('console', (message) => {
+    if (message.type() === 'log' && /^[01]$/.test(message.text())) frames += 1;
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(host.url);
+  return {
+    page, problems,
+    frames: () => frames,
+    ready: () => page.waitForFunction((text) => document.getElementById('message')?.textContent === text,
+                                      START_MESSAGE, { timeout: 20000 }),
+    build: () => page.evaluate(() => document.documentElement.dataset.build),
+  };
+}
+
+// The same site as the one built, but for one line: a new build.
+function rebuild() {
+  const pageDir = join(scratch, 'web');
+  cpSync(join(SOURCE_DIR, 'web'), pageDir, { recursive: true });
+  const index = join(pageDir, 'index.html');
+  writeFileSync(index, `${readFileSync(index, 'utf8')}<!-- the next build -->\n`);
+  const { build, site } = makeSite(join(WEB_BUILD, 'skyhop'), pageDir, join(WEB_BUILD, 'icons'));
+  const out = join(scratch, 'site');
+  mkdirSync(out);
+  for (const [name, bytes] of site) writeFileSync(join(out, name), bytes);
+  return { build, out };
+}
+
+test('after one visit it plays with no network; the next build shows on the next visit', async (t) => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const first = await visit(context);
+  await first.ready();
+  const build = await first.build();
+  // Kept once the worker is active.
+  await first.page.evaluate(async (name) => {
+    await navigator.serviceWorker.ready;
+    while (!(await caches.keys()).includes(name)) await new Promise((resolve) => setTimeout(resolve, 100));
+  }, `skyhop-${build}`);
+
+  await context.setOffline(true);
+  const reloading = Date.now();
+  await first.page.reload();
+  await first.ready();
+  t.diagnostic(`offline reload to the start message: ${Date.now() - reloading} ms`);
+  assert.equal(await first.build(), build);
+  const framesAtStill = first.frames();
+  await first.page.keyboard.press('Space');
+  await sleep(500);
+  assert.ok(first.frames() > framesAtStill + 5, 'no frames offline');
+  assert.deepEqual(first.problems, []);
+  await first.page.close();
+  await context.setOffline(false);
+
+  const next = rebuild();
+  assert.notEqual(next.build, build);
+  host.setRoot(next.out);
+  const second = await visit(context);
+  // It may open on the kept build and then go over to the new one.
+  await second.page.waitForFunction((wanted) => document.documentElement.dataset.build === wanted &&
+                                      document.getElementById('message')?.textContent === 'Click, tap or press space to fly',
+                                    next.build, { timeout: 20000 });
+  const keys = await second.page.evaluate(() => caches.keys());
+  assert.deepEqual(keys, [`skyhop-${next.build}`], 'the old build is still kept');
+  assert.deepEqual(second.problems, []);
+  await context.close();
+});

@@ -1,0 +1,122 @@
+// The page on an emulated phone, held upright and sideways: the picture as
+// large as the screen allows at 16:9, messages and buttons big enough to
+// read and hit, full screen on offer between rounds, and a page that never
+// scrolls or zooms under the player's fingers.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { serve } from './server.mjs';
+import { PHONE, SITE, START_MESSAGE, launch, openGame, sleep } from './skyhop.mjs';
+
+const CRASH_WITHIN = 8000;  // ms
+const SMALLEST_TEXT = 16;  // CSS px
+const SMALLEST_TARGET = 44;  // CSS px, a fingertip
+
+let browser, site;
+before(async () => {
+  browser = await launch();
+  site = await serve(SITE);
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+// Where an element is, how large its text is, and whether its text fits.
+const look = (game, selector) => game.page.locator(selector).evaluate((element) => {
+  const box = element.getBoundingClientRect();
+  const range = document.createRange();
+  range.selectNodeContents(element);
+  const text = range.getBoundingClientRect();
+  return {
+    box: [box.left, box.top, box.width, box.height],
+    text: [text.left, text.top, text.right, text.bottom],
+    fontSize: parseFloat(getComputedStyle(element).fontSize),
+    shown: element.checkVisibility(),
+  };
+});
+
+// Fingers down, moved in ten steps (step(i) gives every finger's place),
+// and lifted, through the browser's own touch input.
+async function fingers(cdp, step) {
+  const send = (type, points) => cdp.send('Input.dispatchTouchEvent',
+                                          { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+  await send('touchStart', step(0));
+  for (let i = 1; i <= 10; ++i) {
+    await send('touchMove', step(i));
+    await sleep(16);
+  }
+  await send('touchEnd', []);
+  await sleep(300);
+}
+
+const within = ([left, top, right, bottom], [x, y, width, height]) =>
+  left >= x - 0.5 && top >= y - 0.5 && right <= x + width + 0.5 && bottom <= y + height + 0.5;
+
+const orientations = [['upright', { width: 390, height: 844 }], ['sideways', { width: 844, height: 390 }]];
+
+describe('on a phone', () => {
+  for (const [name, viewport] of orientations) {
+    test(`held ${name}: the largest 16:9 picture, readable messages and buttons`, async () => {
+      const game = await openGame(browser, site.url, { ...PHONE, viewport });
+      await game.waitForStill();
+      const [x, y, width, height] = (await look(game, 'canvas')).box;
+      assert.ok(Math.abs(width / height - 16 / 9) < 0.01, `the picture is ${width}x${height}`);
+      assert.ok(Math.abs(width - viewport.width) < 0.5 || Math.abs(height - viewport.height) < 0.5,
+                `the picture (${width}x${height}) touches neither pair of the screen's edges`);
+      assert.ok(Math.abs(x + width / 2 - viewport.width / 2) < 0.5 && Math.abs(y + height / 2 - viewport.height / 2) < 50,
+                'the picture is not in the middle');
+      // The largest 16:9 picture this screen can hold.
+      const widest = Math.min(viewport.width, viewport.height * 16 / 9);
+      const most = (widest * widest * 9 / 16) / (viewport.width * viewport.height);
+      const share = (width * height) / (viewport.width * viewport.height);
+      assert.ok(share >= 0.99 * most, `the picture covers ${share.toFixed(3)} of the screen, of ${most.toFixed(3)}`);
+
+      const start = await look(game, '#message');
+      assert.equal(await game.message(), START_MESSAGE);
+      assert.ok(start.fontSize >= SMALLEST_TEXT, `start message at ${start.fontSize} px`);
+      assert.ok(within(start.text, [x, y, width, height]), 'the start message runs off the picture');
+
+      const fullscreen = await look(game, '#fullscreen');
+      assert.ok(fullscreen.shown, 'no full-screen control before the round');
+      assert.ok(fullscreen.box[2] >= SMALLEST_TARGET && fullscreen.box[3] >= SMALLEST_TARGET);
+      assert.ok(within([fullscreen.box[0], fullscreen.box[1], fullscreen.box[0] + fullscreen.box[2],
+                        fullscreen.box[1] + fullscreen.box[3]], [0, 0, viewport.width, viewport.height]));
+
+      await game.page.keyboard.press('Space');
+      const [playing, controlShown] = await game.page.evaluate(
+        () => [state === 'playing', document.getElementById('fullscreen').checkVisibility()]);
+      assert.ok(!(playing && controlShown), 'the full-screen control is up during play');
+      // A pinch on the bar and a swipe move nothing: the page has nowhere to go.
+      const cdp = await game.page.context().newCDPSession(game.page);
+      const [middle, bar] = [viewport.width / 2, Math.max(y / 2, 10)];
+      await fingers(cdp, (i) => [[middle - 15 - 10 * i, bar], [middle + 15 + 10 * i, bar]]);
+      await fingers(cdp, (i) => [[middle, viewport.height - 20 - 25 * i]]);
+      const moved = await game.page.evaluate(() => [scrollX, scrollY, visualViewport.scale]);
+      assert.deepEqual(moved, [0, 0, 1]);
+
+      await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: CRASH_WITHIN });
+      const again = await look(game, '#fly-again');
+      assert.ok(again.fontSize >= SMALLEST_TEXT, `"Fly again" at ${again.fontSize} px`);
+      assert.ok(again.box[2] >= SMALLEST_TARGET && again.box[3] >= SMALLEST_TARGET, `"Fly again" is ${again.box}`);
+      assert.ok(within(again.text, again.box), '"Fly again" does not fit its button');
+      assert.ok(within([again.box[0], again.box[1], again.box[0] + again.box[2], again.box[1] + again.box[3]],
+                       [x, y, width, height]), '"Fly again" is off the picture');
+      assert.deepEqual(game.errors(), []);
+      await game.close();
+    });
+  }
+
+  test('the full-screen control fills the screen, and a second press leaves it; it is no flap', async () => {
+    const game = await openGame(browser, site.url, { ...PHONE, viewport: { width: 844, height: 390 } });
+    await game.waitForStill();
+    await game.page.click('#fullscreen');
+    await game.page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+    assert.equal(await game.message(), START_MESSAGE, 'the press started the round');
+    await sleep(300);
+    assert.equal(game.frames(), 1, 'frames ran after the full-screen press');
+    await game.page.click('#fullscreen');
+    await game.page.waitForFunction(() => document.fullscreenElement === null);
+    assert.deepEqual(game.errors(), []);
+    await game.close();
+  });
+});

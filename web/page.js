@@ -1,0 +1,223 @@
+// page.js - the page around the game: loads it, says what is going on,
+// turns the player's presses into flaps, holds the game while the page is
+// away, and offers full screen.
+//
+// Every failure ends in a plain message on the page, never a blank canvas.
+// Loaded by index.html; talks to the game through the functions it exports
+// (_skyhopGoOn, _skyhopHold, _skyhopFlap) and the Module callbacks below.
+'use strict';
+
+const BUILD = document.documentElement.dataset.build;
+const START_MESSAGE = 'Click, tap or press space to fly';
+const GO_ON_MESSAGE = 'Click, tap or press space to go on';
+const LOST_MESSAGE = 'The browser took the graphics away from the game. Fly again to start a new round.';
+
+const canvas = document.getElementById('canvas');
+const message = document.getElementById('message');
+const flyAgain = document.getElementById('fly-again');
+const fullscreen = document.getElementById('fullscreen');
+
+// loading -> ready (the still frame) -> playing <-> paused (away mid-round)
+// -> over (after the crash); failed from anywhere.
+let state = 'loading';
+let held = true;  // the game starts held on its still frame
+let lastLine = '';
+
+// ---- Messages and controls -----------------------------------------------------
+
+function setState(next) {
+  state = next;
+  // Full screen is offered between rounds and in pauses, never in the way of play.
+  fullscreen.hidden = !fullscreenAvailable() || !['ready', 'paused', 'over'].includes(state);
+}
+
+function say(text) {
+  message.textContent = text;
+  message.hidden = false;
+}
+
+function fail(text, { offerFlyAgain = false } = {}) {
+  hold();
+  setState('failed');
+  say(text);
+  message.classList.add('error');
+  flyAgain.hidden = !offerFlyAgain;
+}
+
+// One round per run, as on the desktop: a new round is a new page.
+flyAgain.addEventListener('click', () => location.reload());
+
+// ---- Holding the game ------------------------------------------------------------
+
+const gameRunning = () => ['ready', 'playing', 'paused', 'over'].includes(state);
+
+function hold() {
+  if (held || !gameRunning()) return;
+  held = true;
+  Module._skyhopHold();
+}
+
+function goOn() {
+  if (!held) return;
+  held = false;
+  Module._skyhopGoOn();
+}
+
+function play() {
+  message.hidden = true;
+  setState('playing');
+  goOn();
+}
+
+// Hidden, frozen or put in the back-forward cache: the time away is no time
+// in the game. Mid-round it waits for the player on return: their eyes may
+// not be on it yet, and it goes on exactly where it stopped.
+function away() {
+  if (state === 'playing') {
+    setState('paused');
+    say(GO_ON_MESSAGE);
+  }
+  hold();
+}
+
+function back() {
+  if (document.visibilityState === 'visible' && state === 'over') goOn();  // nothing left to lose
+}
+
+document.addEventListener('visibilitychange', () => (document.hidden ? away() : back()));
+document.addEventListener('freeze', away);
+window.addEventListener('pagehide', away);
+window.addEventListener('pageshow', back);
+
+// ---- The player's presses ------------------------------------------------------------
+// Caught on the way down, before the game's own key listener sees them.
+
+const onControl = (event) => event.target instanceof Element && event.target.closest('button') !== null;
+
+// The space bar: the game hears the press itself. Held down, it flaps once.
+window.addEventListener('keydown', (event) => {
+  if (event.code !== 'Space' || onControl(event)) return;
+  event.preventDefault();  // no scrolling
+  const toGame = !event.repeat && (state === 'playing' || state === 'over' || state === 'ready');
+  if (state === 'ready' && !event.repeat) {
+    canvas.focus();
+    play();  // and the press goes on to the game: the first flap
+  } else if (state === 'paused' && !event.repeat) {
+    play();
+  }
+  if (!toGame) event.stopImmediatePropagation();
+}, true);
+
+// Taps and clicks anywhere on the page, letterbox included, but on the
+// page's own controls: a touch flaps as it comes down, a mouse on its
+// primary button only.
+window.addEventListener('pointerdown', (event) => {
+  if (onControl(event) || state === 'failed') return;
+  if (event.pointerType === 'mouse' && event.button !== 0) return;
+  event.preventDefault();  // no mouse events after a touch, no second flap
+  if (state === 'ready') {
+    canvas.focus();
+    play();
+    Module._skyhopFlap();
+  } else if (state === 'paused') {
+    play();
+  } else if (state === 'playing' || state === 'over') {
+    Module._skyhopFlap();
+  }
+}, true);
+
+window.addEventListener('contextmenu', (event) => {
+  if (state !== 'failed') event.preventDefault();  // no menu on a long press or right click
+});
+// Safari's pinch zoom ignores touch-action.
+document.addEventListener('gesturestart', (event) => event.preventDefault());
+
+// ---- Full screen -------------------------------------------------------------------
+
+function fullscreenAvailable() {
+  return document.fullscreenEnabled === true;
+}
+
+fullscreen.addEventListener('click', async () => {
+  canvas.focus();  // so that the space bar does not press this button again
+  if (document.fullscreenElement) {
+    await document.exitFullscreen().catch(() => {});
+    return;
+  }
+  try {
+    await document.documentElement.requestFullscreen({ navigationUI: 'hide' });
+    await screen.orientation.lock('landscape');
+  } catch {
+    // Refused, or no orientation lock (desktops): full screen as it came.
+  }
+});
+
+// ---- Lost graphics ---------------------------------------------------------------
+// The game's GPU objects go with the context: a new round starts afresh.
+
+canvas.addEventListener('webglcontextlost', (event) => {
+  event.preventDefault();  // lets the browser give the context back
+  fail(LOST_MESSAGE, { offerFlyAgain: true });
+});
+
+// ---- Loading the game ------------------------------------------------------------
+
+const ofThisBuild = (name) => `${name}?v=${BUILD}`;
+
+async function load() {
+  if (!window.WebGL2RenderingContext) {
+    fail('skyhop needs WebGL 2, which this browser does not have.');
+    return;
+  }
+  // The assets come first, so a missing file is told plainly.
+  let assets;
+  try {
+    const response = await fetch(ofThisBuild('skyhop.data'));
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+    assets = await response.arrayBuffer();
+  } catch (error) {
+    fail(`Could not load skyhop.data (${error.message}). Reload the page to try again.`);
+    return;
+  }
+  window.Module = {
+    canvas,
+    locateFile: ofThisBuild,
+    print(line) { lastLine = line; console.log(line); },
+    printErr(line) { console.warn(line); },
+    getPreloadedPackage: () => assets,
+    onStill() {
+      setState('ready');
+      say(START_MESSAGE);
+    },
+    onRoundOver() {
+      if (state === 'playing') setState('over');
+      flyAgain.hidden = false;
+    },
+    onExit(status) {
+      if (status !== 0) fail(`skyhop could not start: ${lastLine} (status ${status})`);
+    },
+    onAbort(what) { fail(`skyhop stopped: ${what}`); },
+  };
+  const script = document.createElement('script');
+  script.src = ofThisBuild('skyhop.js');
+  script.onerror = () => fail('Could not load skyhop.js. Reload the page to try again.');
+  document.body.appendChild(script);
+}
+
+// ---- Offline and new builds ---------------------------------------------------------
+// sw.js keeps this build for visits without a network. A new build's worker
+// takes over at once; a page that has not started playing yet then reloads
+// into it, so the new build shows on this visit, never mixed with the old.
+
+if ('serviceWorker' in navigator) {
+  const hadController = navigator.serviceWorker.controller !== null;
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (hadController && (state === 'loading' || state === 'ready')) location.reload();
+  });
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').then((registration) => registration.update()).catch(() => {});
+  });
+}
+
+setState('loading');
+load();
