@@ -1,6 +1,7 @@
 # Finds the installed libraries the game calls and wraps each in one target:
-# skyhop_glfw, glm::glm, skyhop_stb (decoder and PNG writer), skyhop_miniaudio
-# (the header, plus its implementation compiled once in its own unit).
+# skyhop_glfw, skyhop_wayland (what Wayland presentation needs besides GLFW),
+# glm::glm, skyhop_stb (decoder and PNG writer), skyhop_miniaudio (the
+# header, plus its implementation compiled once in its own unit).
 find_package(PkgConfig QUIET)
 
 # GLFW 3.3 (Debian 12) or 3.4 (Debian 13); a cross build may hand in its own;
@@ -17,6 +18,27 @@ else()
     target_link_libraries(skyhop_glfw INTERFACE PkgConfig::GLFW)
   else()
     message(FATAL_ERROR "GLFW 3.3 or newer not found (Debian: libglfw3-dev)")
+  endif()
+endif()
+
+# Wayland's bounded wait for the compositor (src/platform/present.cpp) needs
+# GLFW 3.4's native access and wayland-client; GLFW 3.3, Windows and the
+# browser swap plainly.
+add_library(skyhop_wayland INTERFACE)
+if(NOT EMSCRIPTEN AND NOT WIN32 AND PkgConfig_FOUND)
+  if(TARGET glfw)
+    set(_glfw_version ${glfw3_VERSION})
+  else()
+    set(_glfw_version ${GLFW_VERSION})
+  endif()
+  if(_glfw_version VERSION_GREATER_EQUAL 3.4)
+    pkg_check_modules(WAYLAND_CLIENT QUIET IMPORTED_TARGET wayland-client)
+    if(WAYLAND_CLIENT_FOUND)
+      target_link_libraries(skyhop_wayland INTERFACE PkgConfig::WAYLAND_CLIENT)
+      target_compile_definitions(skyhop_wayland INTERFACE SKYHOP_WAYLAND_PRESENT)
+    else()
+      message(WARNING "wayland-client not found (Debian: libwayland-dev): on Wayland, a hidden window will stop the game")
+    endif()
   endif()
 endif()
 

@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Installs what skyhop needs to build, play and test on Debian 12 (or 13).
+# Installs what skyhop needs on Debian 12 or 13.
+#   scripts/setup.sh play   what building and running the game needs, no more
+#   scripts/setup.sh        that and everything the tests, the other builds
+#                           and the benchmarks need (the web's Node.js too)
 # Idempotent and non-interactive: packages already present are skipped, and
 # miniaudio is fetched from Debian 13 alone when the system has no miniaudio.h.
 set -euo pipefail
+PROFILE=${1:-all}
+case "$PROFILE" in
+  play|all) ;;
+  *) printf 'setup: error: unknown profile "%s"; use "play" or nothing\n' "$PROFILE" >&2; exit 2 ;;
+esac
 
 say() { printf 'setup: %s\n' "$*"; }
 die() { printf 'setup: error: %s\n' "$*" >&2; exit 1; }
@@ -23,39 +31,47 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 
 # ---- Debian packages -------------------------------------------------------
-# The same list on both releases; names that differ between them are worked
+# The same lists on both releases; names that differ between them are worked
 # out below from what the release itself offers.
 PACKAGES=(
-  # build
-  cmake g++ make pkg-config git
-  libglfw3-dev libglm-dev libstb-dev python3-glad libtinyobjloader-dev
-  libgtest-dev googletest libbenchmark-dev
-  # hardening: fuzzing and sanitizers (clang's runtime is added below)
-  clang
-  # the Windows build, and running it under Wine
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 dpkg-dev
-  # packaging: its linters
-  file lintian desktop-file-utils
-  # running the real program in tests: X server, Mesa, window helpers, pictures
-  xvfb xauth x11-utils python3-xlib python3 python3-numpy imagemagick
+  # building the game, and a GL driver to run it (any desktop has one)
+  cmake g++ make pkg-config
+  libglfw3-dev libglm-dev libstb-dev python3-glad
   libgl1-mesa-dri libglx-mesa0
-  # sound tests: a real sound server and its recorder; asset tool's voice
-  pulseaudio pulseaudio-utils sox espeak-ng
-  # benchmarks: where a frame's time goes
-  linux-perf
-  # the Debian 13 test root (scripts/test-debian13.sh)
-  debootstrap
 )
-# The web build and its tests: Debian's emscripten and Chromium (the node
-# packages come from package-lock.json below). SKYHOP_SETUP_WEB=0 leaves them
-# out, as the Debian 13 test root does.
-if [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
-  PACKAGES+=(emscripten chromium)
+if [ "$PROFILE" = all ]; then
+  PACKAGES+=(
+    git libtinyobjloader-dev
+    libgtest-dev googletest libbenchmark-dev
+    # hardening: fuzzing and sanitizers (clang's runtime is added below)
+    clang
+    # the Windows build, and running it under Wine
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 dpkg-dev
+    # packaging: its linters
+    file lintian desktop-file-utils
+    # running the real program in tests: X server, window helpers, pictures
+    xvfb xauth x11-utils python3-xlib python3 python3-numpy imagemagick
+    # sound tests: a real sound server and its recorder; asset tool's voice
+    pulseaudio pulseaudio-utils sox espeak-ng
+    # benchmarks: where a frame's time goes
+    linux-perf
+    # the Debian 13 test root (scripts/test-debian13.sh)
+    debootstrap
+  )
+  # The web build and its tests: Debian's emscripten and Chromium (the node
+  # packages come from package-lock.json below). SKYHOP_SETUP_WEB=0 leaves
+  # them out, for a system without Node.js 20.
+  if [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
+    PACKAGES+=(emscripten chromium)
+  fi
+  if [ "$VERSION_CODENAME" = trixie ]; then
+    # GLFW 3.4 plays natively on Wayland, tested under a headless compositor
+    # with its screenshot and key tools.
+    PACKAGES+=(sway grim wtype)
+  fi
 fi
 if [ "$VERSION_CODENAME" = trixie ]; then
-  # miniaudio is in Debian 13 itself; GLFW 3.4 plays natively on Wayland,
-  # tested under a headless compositor with its screenshot and key tools.
-  PACKAGES+=(libminiaudio-dev sway grim wtype)
+  PACKAGES+=(libminiaudio-dev)  # in Debian 13 itself
 fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
@@ -69,14 +85,30 @@ if ! ls /var/lib/apt/lists/*_Packages > /dev/null 2>&1; then
   updated=1
 fi
 
-# clang's runtime (sanitizers, libFuzzer) is named after clang's major
-# version, which differs between releases: take the one the clang package
-# of this release depends on.
-clang_major=$( { dpkg-query -W -f='${Depends}\n' clang 2>/dev/null || true;
-                 apt-cache show --no-all-versions clang 2>/dev/null | sed -n 's/^Depends: //p'; } |
-               grep -o 'clang-[0-9][0-9]*' | head -n 1 | cut -d- -f2)
-[ -n "$clang_major" ] || die "cannot tell which clang $PRETTY_NAME has (package clang not found)"
-PACKAGES+=("libclang-rt-$clang_major-dev")
+if [ "$PROFILE" = all ]; then
+  # clang's runtime (sanitizers, libFuzzer) is named after clang's major
+  # version, which differs between releases: take the one the clang package
+  # of this release depends on.
+  clang_major=$( { dpkg-query -W -f='${Depends}\n' clang 2>/dev/null || true;
+                   apt-cache show --no-all-versions clang 2>/dev/null | sed -n 's/^Depends: //p'; } |
+                 grep -o 'clang-[0-9][0-9]*' | head -n 1 | cut -d- -f2)
+  [ -n "$clang_major" ] || die "cannot tell which clang $PRETTY_NAME has (package clang not found)"
+  PACKAGES+=("libclang-rt-$clang_major-dev")
+
+  # Node.js 20 or newer with npm runs the browser tests. Debian 13 has it;
+  # Debian 12's own is 18, too old, so a newer one must come from elsewhere.
+  if [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
+    node_major() { "$1" -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0; }
+    if [ "$(node_major node)" -lt 20 ] || ! command -v npm > /dev/null; then
+      debian_node=$(candidate nodejs)
+      if [ "${debian_node%%.*}" -ge 20 ] 2>/dev/null; then
+        PACKAGES+=(nodejs npm)
+      else
+        die "the web build's tests need Node.js 20 or newer with npm, but $PRETTY_NAME has only ${debian_node:-no Node.js}: install Node.js 20 or newer (for example from nodejs.org) and run this again, or set SKYHOP_SETUP_WEB=0 to leave the web build and its tests out"
+      fi
+    fi
+  fi
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -122,18 +154,17 @@ else
   $SUDO dpkg -i "$deb"
 fi
 
-# ---- Node packages for the browser tests (Playwright's library only) -------
+# ---- Node packages for the browser tests ----------------------------------------
 # Exactly the versions in package-lock.json; Playwright drives Debian's
 # Chromium and downloads no browser of its own.
-if [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
-  command -v npm > /dev/null || die "npm not found: the browser tests need Node.js 20 or newer with npm"
-  node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
-  [ "$node_major" -ge 20 ] || die "Node.js $(node --version 2>/dev/null || echo '(none)') is too old: playwright-core needs 20 or newer"
+if [ "$PROFILE" = all ] && [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
   root=$(cd "$(dirname "$0")/.." && pwd)
   if (cd "$root" && node -e '
-        const want = require("./package-lock.json").packages["node_modules/playwright-core"].version;
-        process.exit(require("./node_modules/playwright-core/package.json").version === want ? 0 : 1);
-      ' 2>/dev/null); then
+        const lock = require("./package-lock.json").packages;
+        for (const [path, { version }] of Object.entries(lock)) {
+          if (!path) continue;
+          if (require(`./${path}/package.json`).version !== version) process.exit(1);
+        }' 2>/dev/null); then
     say "node packages present"
   else
     say "installing the node packages of package-lock.json"

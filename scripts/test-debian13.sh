@@ -3,8 +3,9 @@
 # from the Debian archive this system already uses: set-up, the build with
 # warnings as errors, the unit tests, the integration tests under Xvfb and on
 # a headless Wayland compositor, the Debian package with Debian 13's lintian,
-# and the Debian 12 package (built beforehand by scripts/package.sh)
-# installed and run once there.
+# the web build with Debian 13's emscripten played in its Chromium, and the
+# Debian 12 package (built beforehand by scripts/package.sh) installed and
+# run once there.
 #
 # The root is kept in $SKYHOP_DEBIAN13_ROOT (default
 # /var/cache/skyhop/debian13-root) and reused by later runs on this machine;
@@ -58,17 +59,19 @@ git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$ROOT/src"
 cp "$DEB12" "$ROOT/deb12/"
 
 # ---- Inside: a clean environment, as a new user's shell would have ------------
-say "set-up, build, unit and integration tests, package (Debian 13)"
+say "set-up, build, unit, integration and web tests, package (Debian 13)"
 chroot "$ROOT" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  LANG=C.UTF-8 TERM=dumb SKYHOP_SETUP_WEB=0 /bin/bash -euo pipefail -c '
+  LANG=C.UTF-8 TERM=dumb /bin/bash -euo pipefail -c '
     cd /src
     bash scripts/setup.sh
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSKYHOP_WERROR=ON > /dev/null
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSKYHOP_WERROR=ON -DSKYHOP_TESTS=ON > /dev/null
     cmake --build build -j"$(nproc)"
     SKYHOP_SKIP_SETUP=1 bash scripts/package.sh
-    # The Windows build, the long soak and the web build are tested on the
-    # Debian 12 host.
+    SKYHOP_SKIP_SETUP=1 bash scripts/build-web.sh > /dev/null
+    # The Windows build and the long soak are tested on the Debian 12 host.
     ctest --test-dir build --output-on-failure -j2 -E "integration\.test_(windows|soak)$"
+    echo "debian13: the web build, played in Chromium"
+    node --experimental-websocket --test tests/web/
     echo "debian13: the Debian 12 package, installed and run on Debian 13"
     cd tests/integration
     SKYHOP_DEB=$(ls /deb12/*.deb) SKYHOP_BUILD_DIR=/src/build PYTHONDONTWRITEBYTECODE=1 \

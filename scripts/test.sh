@@ -4,26 +4,35 @@
 # web build in headless Chromium, the sanitizer build and the fuzzer), then
 # the suite again on Debian 13 in a debootstrap root (X11 and Wayland).
 # Exits non-zero if any fails.
-# SKYHOP_DEBIAN13=0 leaves the Debian 13 part out.
+# SKYHOP_DEBIAN13=0 leaves the Debian 13 part out; SKYHOP_SETUP_WEB=0 the
+# web build and its tests (for a system without Node.js 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 part() { printf 'test: %s took %d s\n' "$1" "$SECONDS"; SECONDS=0; }
 bash scripts/setup.sh
 BUILD=${SKYHOP_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_WERROR=ON
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_WERROR=ON -DSKYHOP_TESTS=ON
 cmake --build "$BUILD" -j"$(nproc)"
 # The Windows program, which the tests run under Wine, and the packages
 # (Debian package, Windows zip) that the install tests look into.
 SKYHOP_SKIP_SETUP=1 bash scripts/build-windows.sh
 SKYHOP_SKIP_SETUP=1 bash scripts/package.sh
-SKYHOP_SKIP_SETUP=1 bash scripts/build-web.sh
+web=${SKYHOP_SETUP_WEB:-1}
+[ "$web" = 0 ] || SKYHOP_SKIP_SETUP=1 bash scripts/build-web.sh
 part "set-up and the Linux, Windows, web and package builds"
 ctest --test-dir "$BUILD" --output-on-failure -j2
 part "the tests on Debian 12 (ctest)"
 
-# The web build played in Debian's Chromium, headless.
-node --test tests/web/
-part "the web build in Chromium"
+# The web build played in Debian's Chromium, headless. Node.js 20 needs a
+# flag for the WebSocket that drives a tab really hidden.
+if [ "$web" = 0 ]; then
+  echo "test: SKYHOP_SETUP_WEB=0: the web build and its tests are left out"
+else
+  ws=()
+  node -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' || ws=(--experimental-websocket)
+  node "${ws[@]}" --test tests/web/
+  part "the web build in Chromium"
+fi
 
 # Hardening: the sanitizer build (unit tests and one run of the game) and a
 # minute of fuzzing the model reader. The two-minute soak ran with ctest.

@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include "audio/sound.h"
+#include "audio/watch.h"
 #include "game/bird.h"
 #include "game/camera.h"
 #include "game/towers.h"
@@ -39,20 +40,26 @@ void runFrame(Game& game)
     const TowerLayout layout = towerLayout(bobClock1, bobClock2, game.towerTime);
     frame.towers = towerMatrices(layout);
 
+    // Sound: once the sound server is back, its new engine from now on.
+    if (ma_engine* fresh = takeNewEngine(game.soundWatch, game.bird.engine)) game.bird.engine = fresh;
+
     // Collision: events become sound requests in the order they happened.
     const FrameEvents events =
         collisionStep(game.templates, game.flags, game.bird.height, layout, game.playing, shaking);
     for (int i = 0; i < events.count; ++i) {
-        playSound(&game.engine, eventSound(events.events[i]));
+        playSound(game.bird.engine, eventSound(events.events[i]));
     }
     printf("%u\n", static_cast<unsigned>(game.flags.inNear[0]));
     fflush(stdout);  // one line a frame, seen as it happens even through a pipe
 
-    // Drawing.
+    // Drawing, into as many framebuffer pixels as the window's picture has.
+    int windowWidth = 0, windowHeight = 0, framebufferWidth = 0, framebufferHeight = 0;
+    glfwGetWindowSize(game.window, &windowWidth, &windowHeight);
+    glfwGetFramebufferSize(game.window, &framebufferWidth, &framebufferHeight);
     drawShadowPass(game.passes, frame);
-    drawScenePass(game.passes, frame);
+    drawScenePass(game.passes, frame, sceneViewport(windowWidth, windowHeight, framebufferWidth, framebufferHeight));
     if (!game.playing) drawOverlay(game.passes);
 
-    glfwSwapBuffers(game.window);
+    presentFrame(game.presenter, game.window);
     glfwPollEvents();  // key presses reach flapCallback here
 }

@@ -7,11 +7,12 @@
 #pragma once
 
 #include "game/collision.h"
+#include "platform/present.h"
 #include "render/passes.h"
 
 struct Bird;
 struct GLFWwindow;
-struct ma_engine;
+struct SoundWatch;
 
 // The camera shake intensity, 1 at a crash, then dying away: the game's one
 // global, defined by main.
@@ -21,8 +22,9 @@ extern float shaking;
 // this only names them for the frame.
 struct Game {
     GLFWwindow* window;
-    Bird& bird;
-    ma_engine& engine;
+    Presenter& presenter;
+    Bird& bird;  // its engine pointer is where every sound goes
+    SoundWatch& soundWatch;
     const PassResources& passes;
     const BoxTemplates& templates;
     CollisionFlags& flags;

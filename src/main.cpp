@@ -11,7 +11,7 @@
 #include <GLFW/glfw3.h>
 #include <miniaudio.h>
 
-#include "audio/shutdown.h"
+#include "audio/watch.h"
 #include "game/bird.h"
 #include "game/camera.h"
 #include "game/collision.h"
@@ -20,6 +20,7 @@
 #include "frame.h"
 #include "input/flap.h"
 #include "platform/frame_loop.h"
+#include "platform/present.h"
 #include "render/gpu.h"
 #include "render/passes.h"
 #include "render/shader.h"
@@ -47,6 +48,7 @@ int main()
         return 1;
     }
     setFixedGlState();
+    Presenter presenter = startPresenting(window);  // on Wayland, swaps that never wait on the compositor
 
     // ---- Shader programs (a broken one is reported; start-up goes on) -----
     Shader plane("./assets/shaders/plane.vs", "./assets/shaders/plane.fs");
@@ -108,20 +110,23 @@ int main()
         return audioResult;
     }
 
+    SoundWatch soundWatch;
+    startSoundWatch(soundWatch, &engine);  // brings the sound back after a sound server restart
+
     float towerTime = 0.0f;
     bool playing = true;
     const PassResources passes{plane, shadow, tower, textShader, planeMesh, textMesh, towerMesh,
                                towerTexture, shadowMap};
 
     // ---- Frame loop: until the window is asked to close ------------------
-    Game game{window, bird, engine, passes, templates, flags, lastFrame, tilt, towerTime, playing};
+    Game game{window, presenter, bird, soundWatch, passes, templates, flags, lastFrame, tilt, towerTime, playing};
     runFrameLoop(game);
 
     // ---- Shutdown --------------------------------------------------------
-    const bool audioClosed = shutDownAudio(&engine);
+    const bool audioClosed = shutDownSound(soundWatch, bird.engine);
     glfwTerminate();  // takes the window, the context and every GL object
-    // A wedged sound server kept the audio thread, which still uses engine:
-    // end here, before main's locals go.
+    // A wedged sound server kept an audio thread, which may still use
+    // engine: end here, before main's locals go.
     if (!audioClosed) exit(0);
     return 0;
 }

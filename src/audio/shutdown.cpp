@@ -8,9 +8,10 @@
 
 constexpr std::chrono::milliseconds shutdownPoll{5};
 
-bool shutDownAudio(ma_engine* engine)
+bool shutDownAudio(ma_engine* engine, double seconds)
 {
-    // The shutdown runs on a helper thread so that main can stop waiting
+    if (seconds <= 0.0) return false;
+    // The shutdown runs on a helper thread so that the caller can stop waiting
     // for it; a flag, not a lock, says when it is done. The flag is shared,
     // since a helper left behind may still set it after this returns.
     const auto done = std::make_shared<std::atomic<bool>>(false);
@@ -20,7 +21,7 @@ bool shutDownAudio(ma_engine* engine)
         done->store(true);
     });
     const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(audioShutdownBound);
+                          std::chrono::duration<double>(seconds);
     while (!done->load() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(shutdownPoll);
     }

@@ -6,7 +6,7 @@
 // Nothing here prints or stops the game: a sound that is missing, is not a
 // regular file or cannot be decoded is simply not heard. The result says
 // which, for tests; the game ignores it. Called on the main thread by
-// Bird::flap and by main for the collision events.
+// Bird::flap and by the frame (frame.cpp) for the collision events.
 #pragma once
 
 #include <miniaudio.h>

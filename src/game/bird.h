@@ -3,8 +3,8 @@
 //
 // Pure rules: no GL, windowing or audio code runs here (the engine pointer is
 // only carried for Bird::flap, which lives with the input code because it
-// plays a sound). Nothing here fails. Called by main once a frame, in the
-// order tick, tilt, matrices.
+// plays a sound). Nothing here fails. Called by the frame (frame.cpp) once a
+// frame, in the order tick, tilt, matrices.
 #pragma once
 
 #include <glm/mat3x3.hpp>

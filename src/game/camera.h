@@ -2,8 +2,9 @@
 // the shadow light's matrix.
 //
 // Pure rules: the three rand() draws of a frame come in as numbers, so the
-// platform's generator stays in main. Nothing here fails. Called by main at
-// start-up (projection, light) and once a frame (shake, view).
+// platform's generator stays with the frame. Nothing here fails. Called by
+// main at start-up (projection, light) and by the frame (frame.cpp) once a
+// frame (shake, view).
 #pragma once
 
 #include <glm/mat4x4.hpp>

@@ -2,8 +2,9 @@
 // near-miss events.
 //
 // Pure rules: the step returns its events as data, in the order they happen
-// (crash 1, near 1, crash 2, ...); main turns them into sound requests.
-// Nothing here fails. Called by main once a frame after the towers move.
+// (crash 1, near 1, crash 2, ...); the frame turns them into sound requests.
+// Nothing here fails. Called by main for the templates at start-up, and by
+// the frame (frame.cpp) once a frame after the towers move.
 #pragma once
 
 #include <glm/vec2.hpp>

@@ -2,7 +2,8 @@
 // bob on the GLFW clock, and their four model and normal matrices.
 //
 // Pure rules: clock readings come in as numbers. Nothing here fails. Called
-// by main once a frame after the camera update and before collision.
+// by the frame (frame.cpp) once a frame after the camera update and before
+// collision.
 //
 // Tower order everywhere (matrices, boxes, draws): column 1 lower, column 2
 // lower, column 1 upper, column 2 upper.

@@ -1,6 +1,7 @@
 // gl.h - the one include for OpenGL, and what differs between the desktop's
 // OpenGL 3.3 core and the browser's WebGL 2. Included by the render code
-// and main only.
+// (and through gpu.h by whatever draws with it: main, the frame,
+// skyhop-still and the bare loop), never by the rules.
 //
 // Desktop: the generated glad 2 loader for the 3.3 core profile.
 // Browser: WebGL 2 through emscripten's OpenGL ES 3.0 header; its entry

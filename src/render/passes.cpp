@@ -34,6 +34,12 @@ void setLightUniforms(Shader& shadow, Shader& plane, Shader& tower, const glm::m
     tower.setInt(shadowMapUnitIndex, "shadowMap");
 }
 
+Viewport sceneViewport(int windowWidth, int windowHeight, int framebufferWidth, int framebufferHeight)
+{
+    if (windowWidth <= 0 || windowHeight <= 0) return {winX, winY};
+    return {winX * framebufferWidth / windowWidth, winY * framebufferHeight / windowHeight};
+}
+
 // ---- Every frame -----------------------------------------------------------
 
 static void drawMesh(const GpuMesh& mesh)
@@ -66,10 +72,10 @@ void drawShadowPass(const PassResources& res, const FrameMatrices& frame)
     }
 }
 
-void drawScenePass(const PassResources& res, const FrameMatrices& frame)
+void drawScenePass(const PassResources& res, const FrameMatrices& frame, Viewport viewport)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, winX, winY);  // whatever size the window has now
+    glViewport(0, 0, viewport.width, viewport.height);  // the overlay keeps it
     glCullFace(GL_BACK);
     glClearColor(skyRed, skyGreen, skyBlue, skyAlpha);
     // Stencil goes with depth although nothing uses it: they share their

@@ -3,7 +3,8 @@
 //
 // Only uniforms change inside the frame loop: no GL object is made, nothing
 // is uploaded or allocated, and nothing is checked (the passes cannot fail).
-// Called by main: the set-up functions once, the passes once a frame.
+// Called by main for the set-up functions, once, and by the frame
+// (frame.cpp) for the passes, once a frame; skyhop-still calls both.
 #pragma once
 
 #include <glm/mat3x3.hpp>
@@ -38,7 +39,20 @@ struct FrameMatrices {
 void setProjectionUniforms(Shader& plane, Shader& tower, Shader& runway, const glm::mat4& projection);
 void setLightUniforms(Shader& shadow, Shader& plane, Shader& tower, const glm::mat4& lightSpaceMat);
 
+// The scene's viewport, in framebuffer pixels.
+struct Viewport {
+    int width;
+    int height;
+};
+
+// The picture keeps its winX by winY window coordinates at the lower left,
+// whatever size the window is given. On a scaled screen (a Wayland output at
+// 200 %) the framebuffer has more pixels than the window has coordinates:
+// the viewport covers the same part of the window, at the framebuffer's full
+// resolution. A window with no size (minimised) keeps winX by winY.
+Viewport sceneViewport(int windowWidth, int windowHeight, int framebufferWidth, int framebufferHeight);
+
 // ---- Every frame -----------------------------------------------------------
 void drawShadowPass(const PassResources& res, const FrameMatrices& frame);
-void drawScenePass(const PassResources& res, const FrameMatrices& frame);
+void drawScenePass(const PassResources& res, const FrameMatrices& frame, Viewport viewport);
 void drawOverlay(const PassResources& res);  // only while the round is over

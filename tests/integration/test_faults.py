@@ -9,12 +9,18 @@ import threading
 import time
 import unittest
 
-from harness import EXTENTS_LINE, HOVER_PERIOD, GameTestCase, letter_pixels
-from test_sound import PulseServer
+import numpy as np
+
+from harness import ASSETS, EXTENTS_LINE, HOVER_PERIOD, GameTestCase, letter_pixels
+from test_sound import ATTACK, FOUND, RATE, PulseServer, best_match, load_wav
 
 # A close request must end the game within this, whatever the sound server
 # did (the game itself gives its audio shutdown one second).
 CLOSE_BOUND = 2.0
+# Seconds until the game plays through a sound server that came back: it
+# notices the loss after 1.5 s without samples asked for, then tries again
+# every second.
+SOUND_BACK_WITHIN = 2.5
 USUAL_STDOUT = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
 SOUNDS = ("jump.wav", "explosion.wav", "near-miss.wav")
 
@@ -79,16 +85,28 @@ class SoundServerFaults(FaultTestCase):
         self.assert_closes_in_time(game)
 
     def test_server_killed_and_started_again(self):
+        # The sound comes back with the server: a flap is heard again.
         game = self.start_with_sound()
         self.pulse.kill()
-        self.assert_frames_keep_coming(game)
+        self.assert_frames_keep_coming(game, seconds=SOUND_BACK_WITHIN)  # the game has seen it go
         started = []
         restart = threading.Thread(target=lambda: started.append(self.pulse.start()))
         restart.start()
         while restart.is_alive():  # kept flying while the server comes up
             self.assert_frames_keep_coming(game)
         self.assertEqual(started, [True], "the sound server did not start again")
-        self.assert_frames_keep_coming(game)
+        self.assert_frames_keep_coming(game, seconds=SOUND_BACK_WITHIN)
+        recording = os.path.join(self.workdir, "heard.raw")
+        self.pulse.keep_running()
+        recorder = self.pulse.record(recording)
+        self.fly(game, 2.0)  # flaps; the null sink passes sound on with up to a second's delay
+        recorder.terminate()
+        recorder.wait(timeout=10)
+        with open(recording, "rb") as f:
+            heard = np.frombuffer(f.read(), dtype="<i2").astype(np.float64)
+        jump = load_wav(os.path.join(ASSETS, "sounds/jump.wav"))[: int(ATTACK * RATE)]
+        score, _ = best_match(heard, jump)
+        self.assertGreater(score, FOUND, "no jump heard after the sound server came back")
         self.assert_space_lifts(game)
         self.assert_closes_in_time(game)
 

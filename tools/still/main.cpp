@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     frame.towers = towerMatrices(towerLayout(stillBobClock, stillBobClock, stillTowerTime));
 
     drawShadowPass(passes, frame);
-    drawScenePass(passes, frame);
+    drawScenePass(passes, frame, Viewport{winX, winY});
     if (crashed) drawOverlay(passes);
 
     // Read back what the frame drew (bottom row first in GL, top row first in PNG).

@@ -1,0 +1,48 @@
+// watch.h - brings the sound back when the sound server comes back.
+//
+// An audio engine's device dies with its server (a PulseAudio or PipeWire
+// restart, a device unplugged) and never recovers by itself. A watcher
+// thread reads the engine's clock, which moves only while its device plays;
+// when it has stood still for a while, the watcher makes a new engine on the
+// same backend, trying again every so often until the server answers, and
+// offers it. The frame takes it between two frames, so no frame ever waits
+// for a server; sounds asked for while there was none are simply lost. The
+// dead engine is closed on the watcher's thread, in bounded time, or left
+// to the end of the process when it is wedged. Nothing here prints, and
+// nothing fails outwardly: without threads (the browser, whose Web Audio
+// has no server to lose) there is no watcher, and the first engine stays.
+// Started by main once its engine runs; the frame calls takeNewEngine;
+// main calls shutDownSound after the frame loop, instead of shutting the
+// engine down itself.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+#include <miniaudio.h>
+
+struct SoundWatch {
+    ma_engine* first = nullptr;                     // main's engine, the one made at start-up
+    ma_backend backend = ma_backend_null;           // what the first engine plays through
+    std::atomic<ma_engine*> watched{nullptr};       // the engine in use, or about to be
+    std::atomic<ma_engine*> offered{nullptr};       // a new engine, not yet taken by the frame
+    std::atomic<ma_engine*> handedBack{nullptr};    // the one it replaced, for the watcher to close
+    std::atomic<bool> stop{false};                  // set at shutdown
+    std::atomic<bool> finished{false};              // the watcher has left
+    std::atomic<bool> wedged{false};                // an engine could not be closed: it lives until exit
+    std::thread watcher;
+};
+
+// Starts watching main's engine, which must be running. The watch must stay
+// where it is until shutDownSound.
+void startSoundWatch(SoundWatch& watch, ma_engine* engine);
+
+// Between frames: the engine to play through from now on when the watcher
+// has made a new one (inUse is then handed back to it), else null.
+ma_engine* takeNewEngine(SoundWatch& watch, ma_engine* inUse);
+
+// Stops the watcher and shuts down the engine in use, together within
+// audioShutdownBound seconds. False when something was left running (a
+// wedged engine or watcher): main's engine must then stay valid until the
+// process ends.
+bool shutDownSound(SoundWatch& watch, ma_engine* inUse);
