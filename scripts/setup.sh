@@ -71,7 +71,9 @@ if [ "$PROFILE" = all ]; then
   fi
 fi
 if [ "$VERSION_CODENAME" = trixie ]; then
-  PACKAGES+=(libminiaudio-dev)  # in Debian 13 itself
+  # miniaudio is in Debian 13 itself; GLFW 3.4 plays on Wayland, where the
+  # game's own presentation needs wayland-client.
+  PACKAGES+=(libminiaudio-dev libwayland-dev)
 fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

@@ -14,7 +14,7 @@ import unittest
 
 import numpy as np
 
-from harness import (ASSETS, EXTENTS_LINE, GAME, HEIGHT, HOVER_PERIOD, WIDTH, aircraft_rows, is_sky,
+from harness import (ASSETS, EXTENTS_LINE, GAME, HEIGHT, HOVER_PERIOD, LETTER_RGB, WIDTH, aircraft_rows, is_sky,
                      letter_pixels, runs)
 from test_look import read_png
 
@@ -24,12 +24,15 @@ FRAMES = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
 # decorations, so a screenshot of that corner is the game's picture.
 # 56 keys that are not the space bar, for wtype (see Wayland.keys).
 OTHER_KEYS = [f"F{i}" for i in range(1, 25)] + [chr(c) for c in range(ord("a"), ord("z") + 1)] + list("012345")
-SWAY_CONFIG = f"""
-output * resolution 1600x900 position 0 0
+SWAY_CONFIG = """
+output * resolution {width}x{height} position 0 0 scale {scale}
 default_border none
 default_floating_border none
-for_window [title="^Why$"] floating enable, resize set {WIDTH} {HEIGHT}, move position 0 0
+for_window [title="^Why$"] floating enable, resize set {window_width} {window_height}, move position 0 0
 """
+# Frame lines a hidden window must still print in two seconds: it runs at
+# about the display's rate (60 Hz here), and stopped dead before.
+HIDDEN_FRAMES = 30
 
 
 def glfw_version():
@@ -39,6 +42,11 @@ def glfw_version():
         if m:
             return 3, int(m.group(1))
     return None
+
+
+def letter_mask(picture):
+    """Where the crash text's letters are, pixel by pixel."""
+    return np.all(np.abs(picture.rgb.astype(int) - LETTER_RGB) <= 12, axis=2)
 
 
 def sky_share(picture):
@@ -63,11 +71,13 @@ class ArrayPicture:
 
 
 class Sway:
-    def __init__(self, runtime):
+    def __init__(self, runtime, scale=1):
+        """A 1600x900 desktop (in logical pixels) at the given scale."""
         self.runtime = runtime
         config = os.path.join(runtime, "sway.conf")
         with open(config, "w") as f:
-            f.write(SWAY_CONFIG)
+            f.write(SWAY_CONFIG.format(width=1600 * scale, height=900 * scale, scale=scale,
+                                       window_width=WIDTH, window_height=HEIGHT))
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK")}
         self.env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
                         WLR_LIBINPUT_NO_DEVICES="1")
@@ -123,11 +133,22 @@ class Wayland(unittest.TestCase):
         self.game = None
 
     def tearDown(self):
+        self.end_game()
+        self.sway.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def end_game(self):
         if self.game and self.game.poll() is None:
             self.game.kill()
             self.game.wait()
+
+    def new_desktop(self, scale):
+        """A fresh compositor whose output has this scale."""
+        self.end_game()
         self.sway.close()
-        shutil.rmtree(self.workdir, ignore_errors=True)
+        runtime = os.path.join(self.workdir, f"runtime-{scale}")
+        os.mkdir(runtime, 0o700)
+        self.sway = Sway(runtime, scale)
 
     # ---- The game --------------------------------------------------------------
     def start(self):
@@ -176,7 +197,11 @@ class Wayland(unittest.TestCase):
             stack += node.get("nodes", []) + node.get("floating_nodes", [])
         return None
 
+    def frame_lines(self):
+        return self.stdout().count(b"\n") - 1
+
     def screenshot(self):
+        """The window's picture, at the output's scale (2560x1440 at scale 2)."""
         path = os.path.join(self.workdir, "shot.png")
         shot = self.sway.run("grim", "-g", f"0,0 {WIDTH}x{HEIGHT}", path)
         self.assertEqual(shot.returncode, 0, shot.stderr)
@@ -258,6 +283,56 @@ class Wayland(unittest.TestCase):
             picture = self.screenshot()
         self.assertGreater(letter_pixels(picture), 200, "no game-over overlay")
         self.assertEqual(self.close_and_wait(), 0, self.describe())
+        self.assertRegex(self.stdout(), FRAMES)
+
+    def test_a_scaled_screen_shows_the_whole_picture_sharp(self):
+        # At scale 2 the window's 1280x720 are 2560x1440 pixels: the picture
+        # covers them all, the crash text in the middle, not a quarter of it
+        # in the lower left corner.
+        for scale in (1, 2):
+            with self.subTest(scale=scale):
+                self.new_desktop(scale)
+                self.start()
+                deadline = time.monotonic() + 8
+                while time.monotonic() < deadline and not letter_mask(self.screenshot()).any():
+                    time.sleep(0.2)
+                time.sleep(1.5)  # the crash's shake dies down
+                picture = self.screenshot()
+                self.assertEqual((picture.width, picture.height), (WIDTH * scale, HEIGHT * scale))
+                letters = np.argwhere(letter_mask(picture))
+                self.assertGreater(len(letters), 200 * scale * scale, "no crash text")
+                centre_row, centre_column = letters.mean(axis=0)
+                print(f"scale {scale}: crash text centred at ({centre_column:.0f}, {centre_row:.0f}) "
+                      f"of {picture.width}x{picture.height}")
+                self.assertLess(abs(centre_column - picture.width / 2), picture.width / 20,
+                                f"the text's centre is at column {centre_column:.0f} of {picture.width}")
+                self.assertLess(abs(centre_row - picture.height / 2), picture.height / 10,
+                                f"the text's centre is at row {centre_row:.0f} of {picture.height}")
+                below, right = letters[:, 0] >= picture.height / 2, letters[:, 1] >= picture.width / 2
+                quadrants = [int(np.sum(b & r)) for b in (~below, below) for r in (~right, right)]
+                self.assertTrue(all(quadrants), f"letter pixels by quadrant: {quadrants}")
+                self.assertEqual(self.close_and_wait(), 0, self.describe())
+
+    def test_on_another_workspace_it_runs_on_and_a_close_ends_it(self):
+        # A hidden window gets no frame callbacks from the compositor; the
+        # game must neither stop nor miss a close request meanwhile.
+        self.start()
+        moved = self.sway.run("swaymsg", '[title="^Why$"] move to workspace 2')
+        self.assertEqual(moved.returncode, 0, moved.stderr)
+        time.sleep(0.5)
+        before = self.frame_lines()
+        time.sleep(2.0)
+        hidden = self.frame_lines() - before
+        print(f"hidden: {hidden} frame lines in 2 s")
+        self.assertGreater(hidden, HIDDEN_FRAMES, "frames stopped while hidden")
+        asked = time.monotonic()
+        closed = self.sway.run("swaymsg", '[title="^Why$"] kill')
+        self.assertEqual(closed.returncode, 0, closed.stderr)
+        status = self.game.wait(timeout=10)
+        took = time.monotonic() - asked
+        self.assertEqual(status, 0, self.describe())
+        print(f"hidden: closed {took:.2f} s after the request")
+        self.assertLess(took, 1.0, f"the close took {took:.2f} s")
         self.assertRegex(self.stdout(), FRAMES)
 
 
