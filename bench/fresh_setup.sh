@@ -40,7 +40,8 @@ mount -t proc proc "$ROOT/proc"
 mount -t sysfs sys "$ROOT/sys"
 mount --bind /dev "$ROOT/dev"
 mount --bind /dev/pts "$ROOT/dev/pts"
-cp /etc/resolv.conf "$ROOT/etc/resolv.conf"
+. scripts/root-network.sh
+root_network "$ROOT"
 mkdir -p "$ROOT/src" "$ROOT/tmp/.X11-unix"
 git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$ROOT/src"
 

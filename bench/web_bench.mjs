@@ -1,30 +1,105 @@
-// The web build's figures: the site's transfer size, the time from
-// navigation to the first frame, and the frame rate against the bare page
+// The web build's figures: the site's transfer size; how soon it is ready
+// to play on a phone's network, first visit and second; the time from
+// navigation to the first frame; and the frame rate against the bare page
 // (the same window cleared and swapped, built the same way), side by side.
-//   node bench/web_bench.mjs [build-web]
+//   node bench/web_bench.mjs [build-web] [--load]    (--load: size and load only)
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { serve } from '../tests/web/server.mjs';
-import { launch, openGame, SOURCE_DIR, sleep } from '../tests/web/skyhop.mjs';
+import { launch, openGame, PHONE, SOURCE_DIR, sleep, START_MESSAGE } from '../tests/web/skyhop.mjs';
 
-const BUILD = process.argv[2] ?? join(SOURCE_DIR, 'build-web');
+const args = process.argv.slice(2);
+const LOAD_ONLY = args.includes('--load');
+const BUILD = args.find((arg) => !arg.startsWith('--')) ?? join(SOURCE_DIR, 'build-web');
 const PAIRS = 3;
 const SECONDS = 8;
+const LOADS = 3;
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
 
 // ---- Size ------------------------------------------------------------------------
 const siteDir = join(BUILD, 'site');
 let raw = 0, gzipped = 0;
-for (const name of readdirSync(siteDir)) {
+for (const name of readdirSync(siteDir).filter((name) => !/\.(gz|br)$/.test(name))) {
   const bytes = readFileSync(join(siteDir, name));
+  const packed = gzipSync(bytes, { level: 9 }).length;
   raw += bytes.length;
-  gzipped += gzipSync(bytes, { level: 9 }).length;
-  console.log(`site: ${name.padEnd(12)} ${kb(bytes.length).padStart(9)}`);
+  gzipped += packed;
+  console.log(`site: ${name.padEnd(20)} ${kb(bytes.length).padStart(9)} raw ${kb(packed).padStart(9)} gzip -9`);
 }
 console.log(`site: all ${(raw / 1e6).toFixed(2)} MB raw, ${(gzipped / 1e6).toFixed(2)} MB gzip (goal: at most 1.5 MB raw)`);
 console.log(`zip: ${(statSync(join(BUILD, 'skyhop-web.zip')).size / 1e6).toFixed(2)} MB`);
+
+// ---- Ready to play on a phone's network -------------------------------------------
+// Lighthouse's "slow 4G" (150 ms round trip, 1.6 Mbit/s down, 750 kbit/s
+// up) and a CPU four times slower, on a phone held sideways, from a server
+// that gzips every file as common static hosts do. Ready: the page says
+// the start message. Progress: the page's first paint with content.
+const SLOW_4G = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
+const CPU_SLOWDOWN = 4;
+
+async function visit(context, url) {
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', SLOW_4G);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: CPU_SLOWDOWN });
+  await page.goto(url, { waitUntil: 'commit' });
+  await page.waitForFunction(() => window.__ready !== undefined, null, { timeout: 120000, polling: 100 });
+  const times = await page.evaluate(() => ({
+    ready: window.__ready,
+    paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+  }));
+  await page.close();
+  return times;
+}
+
+async function loadFigures(browser, url) {
+  const firsts = [], seconds = [];
+  for (let run = 0; run < LOADS; ++run) {
+    const context = await browser.newContext({ ...PHONE, viewport: { width: 844, height: 390 }, hasTouch: true,
+                                               isMobile: true, deviceScaleFactor: PHONE.scale });
+    // When the start message comes, on the page's own clock from navigation.
+    await context.addInitScript((start) => {
+      new MutationObserver(() => {
+        if (window.__ready === undefined && document.getElementById('message')?.textContent === start) {
+          window.__ready = performance.now();
+        }
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    }, START_MESSAGE);
+    firsts.push(await visit(context, url));
+    // The second visit once the service worker has kept the build.
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker?.ready;
+      while (registration && !(await caches.keys()).some((name) => name.startsWith('skyhop-'))) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }).catch(() => {});
+    await page.close();
+    seconds.push(await visit(context, url));
+    await context.close();
+  }
+  const show = (what, runs, key) => {
+    const values = runs.map((run) => run[key]).filter((v) => v !== undefined);
+    console.log(`load: ${what} ${(median(values) / 1000).toFixed(2)} s (runs ${values.map((v) => (v / 1000).toFixed(2)).join(', ')})`);
+  };
+  show('first visit, ready to play', firsts, 'ready');
+  show('first visit, first paint', firsts, 'paint');
+  show('second visit, ready to play', seconds, 'ready');
+}
+
+{
+  const browser = await launch();
+  const gzipping = await serve(siteDir, { gzip: true });
+  console.log('load: slow 4G (150 ms, 1.6 Mbit/s), CPU 4x slower, gzipping host');
+  await loadFigures(browser, gzipping.url);
+  await gzipping.close();
+  await browser.close();
+}
+if (LOAD_ONLY) process.exit(0);
 
 // ---- Time to the first frame and frame rate --------------------------------------
 const site = await serve(siteDir);

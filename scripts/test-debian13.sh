@@ -50,7 +50,8 @@ mount -t proc proc "$ROOT/proc"
 mount -t sysfs sys "$ROOT/sys"
 mount --bind /dev "$ROOT/dev"
 mount --bind /dev/pts "$ROOT/dev/pts"
-cp /etc/resolv.conf "$ROOT/etc/resolv.conf" 2> /dev/null || true
+. scripts/root-network.sh
+root_network "$ROOT"
 
 # ---- This tree and the Debian 12 package, copied in afresh -------------------
 rm -rf "$ROOT/src" "$ROOT/deb12"

@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchCdp } from './cdp.mjs';
 import { serve } from './server.mjs';
-import { GO_ON_MESSAGE, SITE, START_MESSAGE, aircraftRows, decodePng, sleep } from './skyhop.mjs';
+import { GO_ON_MESSAGE, SITE, START_MESSAGE, aircraftRows, decodePng, sleep, until } from './skyhop.mjs';
 
 const AWAY = 6000;  // ms
 const CRASH_WITHIN = 8000;  // ms, left alone
@@ -25,15 +25,6 @@ const meanRow = (png) => {
   const rows = aircraftRows(decodePng(png));
   return rows.length ? rows.reduce((a, b) => a + b) / rows.length : null;
 };
-
-async function until(condition, what, timeout = 20000) {
-  const deadline = Date.now() + timeout;
-  while (Date.now() < deadline) {
-    if (await condition()) return;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 test('a tab hidden mid-round holds the game and goes on where it stopped', async () => {
   const game = await browser.newTab(site.url);
@@ -56,7 +47,7 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   // towers stand where the load time put them, so a round that ended
   // already is tried again on a new page.
   for (let attempt = 1; ; ++attempt) {
-    await until(async () => await message() === START_MESSAGE, 'the start message');
+    await until(async () => await message() === START_MESSAGE, 'the start message', 20000);
     await game.key(...SPACE);
     await sleep(400);
     if (await state() === 'playing') break;

@@ -7,20 +7,13 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { makeSite } from '../../tools/web-site/site.mjs';
-import { serve } from './server.mjs';
-import { SITE, SOURCE_DIR, START_MESSAGE, WEB_BUILD, launch, sleep } from './skyhop.mjs';
+import { playground } from './fixture.mjs';
+import { SOURCE_DIR, START_MESSAGE, WEB_BUILD, until } from './skyhop.mjs';
 
-let browser, host, scratch;
-before(async () => {
-  browser = await launch();
-  host = await serve(SITE);
-  scratch = mkdtempSync(join(tmpdir(), 'skyhop-site-'));
-});
-after(async () => {
-  await browser?.close();
-  await host?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
+const ground = playground();
+let scratch;
+before(() => { scratch = mkdtempSync(join(tmpdir(), 'skyhop-site-')); });
+after(() => rmSync(scratch, { recursive: true, force: true }));
 
 async function visit(context) {
   const page = await context.newPage();
@@ -31,7 +24,7 @@ async function visit(context) {
     if (message.type() === 'error') problems.push(message.text());
   });
   page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(host.url);
+  await page.goto(ground.site.url);
   return {
     page, problems,
     frames: () => frames,
@@ -55,7 +48,7 @@ function rebuild() {
 }
 
 test('after one visit it plays with no network; the next build shows on the next visit', async (t) => {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const context = await ground.browser.newContext({ viewport: { width: 1280, height: 720 } });
   const first = await visit(context);
   await first.ready();
   const build = await first.build();
@@ -73,20 +66,19 @@ test('after one visit it plays with no network; the next build shows on the next
   assert.equal(await first.build(), build);
   const framesAtStill = first.frames();
   await first.page.keyboard.press('Space');
-  await sleep(500);
-  assert.ok(first.frames() > framesAtStill + 5, 'no frames offline');
+  await until(() => first.frames() > framesAtStill + 5, 'frames offline');
   assert.deepEqual(first.problems, []);
   await first.page.close();
   await context.setOffline(false);
 
   const next = rebuild();
   assert.notEqual(next.build, build);
-  host.setRoot(next.out);
+  ground.site.setRoot(next.out);
   const second = await visit(context);
   // It may open on the kept build and then go over to the new one.
-  await second.page.waitForFunction((wanted) => document.documentElement.dataset.build === wanted &&
-                                      document.getElementById('message')?.textContent === 'Click, tap or press space to fly',
-                                    next.build, { timeout: 20000 });
+  await second.page.waitForFunction(({ wanted, start }) => document.documentElement.dataset.build === wanted &&
+                                      document.getElementById('message')?.textContent === start,
+                                    { wanted: next.build, start: START_MESSAGE }, { timeout: 20000 });
   const keys = await second.page.evaluate(() => caches.keys());
   assert.deepEqual(keys, [`skyhop-${next.build}`], 'the old build is still kept');
   assert.deepEqual(second.problems, []);

@@ -2,24 +2,16 @@
 // large as the screen allows at 16:9, messages and buttons big enough to
 // read and hit, full screen on offer between rounds, and a page that never
 // scrolls or zooms under the player's fingers.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve } from './server.mjs';
-import { PHONE, SITE, START_MESSAGE, launch, openGame, sleep } from './skyhop.mjs';
+import { playground } from './fixture.mjs';
+import { PHONE, START_MESSAGE, openGame, sleep } from './skyhop.mjs';
 
 const CRASH_WITHIN = 8000;  // ms
 const SMALLEST_TEXT = 16;  // CSS px
 const SMALLEST_TARGET = 44;  // CSS px, a fingertip
 
-let browser, site;
-before(async () => {
-  browser = await launch();
-  site = await serve(SITE);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const ground = playground();
 
 // Where an element is, how large its text is, and whether its text fits.
 const look = (game, selector) => game.page.locator(selector).evaluate((element) => {
@@ -57,7 +49,7 @@ const orientations = [['upright', { width: 390, height: 844 }], ['sideways', { w
 describe('on a phone', () => {
   for (const [name, viewport] of orientations) {
     test(`held ${name}: the largest 16:9 picture, readable messages and buttons`, async () => {
-      const game = await openGame(browser, site.url, { ...PHONE, viewport });
+      const game = await openGame(ground.browser, ground.site.url, { ...PHONE, viewport });
       await game.waitForStill();
       const [x, y, width, height] = (await look(game, 'canvas')).box;
       assert.ok(Math.abs(width / height - 16 / 9) < 0.01, `the picture is ${width}x${height}`);
@@ -107,7 +99,7 @@ describe('on a phone', () => {
   }
 
   test('the full-screen control fills the screen, and a second press leaves it; it is no flap', async () => {
-    const game = await openGame(browser, site.url, { ...PHONE, viewport: { width: 844, height: 390 } });
+    const game = await openGame(ground.browser, ground.site.url, { ...PHONE, viewport: { width: 844, height: 390 } });
     await game.waitForStill();
     await game.page.click('#fullscreen');
     await game.page.waitForFunction(() => document.fullscreenElement === document.documentElement);

@@ -2,28 +2,17 @@
 // jump once, so the jumps in the recording after a press count its flaps.
 // On an emulated phone held upright, where the picture is a strip with
 // black bars above and below it.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import { serve } from './server.mjs';
-import { MATCH_RATE, PHONE, SITE, heard, instances, launch, openGame, recordedSoFar, resample, sleep,
-         soundAt } from './skyhop.mjs';
+import { AUDIO_TAP, playground } from './fixture.mjs';
+import { MATCH_RATE, PHONE, heard, instances, openGame, recordedSoFar, resample, sleep, soundAt } from './skyhop.mjs';
 
-const AUDIO_TAP = join(import.meta.dirname ?? new URL('.', import.meta.url).pathname, 'audio-tap.js');
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
 const AFTER_PRESS = 1000;  // ms listened to after each press
 const HELD = 250;  // ms a finger or button stays down: a tap, not a long press
 const JUMP_MATCH = 0.6;
 
-let browser, site;
-before(async () => {
-  browser = await launch();
-  site = await serve(SITE);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const ground = playground();
 
 // A finger down for a while, then up, through the browser's own touch input
 // (Playwright's tap lifts it at once).
@@ -34,7 +23,7 @@ async function touch(cdp, x, y, ms) {
 }
 
 test('each press flaps once: a tap anywhere, the primary button, the space bar; other buttons never', async () => {
-  const game = await openGame(browser, site.url, { ...PHONE, initScripts: [AUDIO_TAP] });
+  const game = await openGame(ground.browser, ground.site.url, { ...PHONE, initScripts: [AUDIO_TAP] });
   const cdp = await game.page.context().newCDPSession(game.page);
   await game.waitForStill();
   const box = await game.page.locator('canvas').boundingBox();

@@ -1,9 +1,12 @@
-// A static file server on 127.0.0.1 for the site, as any static host would
+// A static file server on 127.0.0.1 for the site, as a static host would
 // serve it. Files named in `hide` answer 404, as on a host that lost them;
-// setRoot swaps the whole site, as a new upload does.
+// setRoot swaps the whole site, as a new upload does. `gzip` compresses
+// every answer for a browser that takes it, as common hosts do; `slow`
+// (bytes a second) trickles every body out, to watch a page load.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
+import { gzipSync } from 'node:zlib';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -13,8 +16,25 @@ const TYPES = {
   '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',
 };
+const HOST_GZIP_LEVEL = 6;  // what web servers use by default
+const TRICKLES_A_SECOND = 20;
 
-export async function serve(root, { hide = [] } = {}) {
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function send(response, body, slow) {
+  if (!slow) {
+    response.end(body);
+    return;
+  }
+  const piece = Math.max(1, Math.floor(slow / TRICKLES_A_SECOND));
+  for (let at = 0; at < body.length && !response.destroyed; at += piece) {
+    response.write(body.subarray(at, at + piece));
+    await sleep(1000 / TRICKLES_A_SECOND);
+  }
+  response.end();
+}
+
+export async function serve(root, { hide = [], gzip = false, slow = 0 } = {}) {
   let served = root;
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
@@ -23,13 +43,21 @@ export async function serve(root, { hide = [] } = {}) {
       response.writeHead(404).end();
       return;
     }
+    let body;
     try {
-      const body = await readFile(join(served, name));
-      response.writeHead(200, { 'Content-Type': TYPES[extname(name)] ?? 'application/octet-stream' });
-      response.end(body);
+      body = await readFile(join(served, name));
     } catch {
       response.writeHead(404).end();
+      return;
     }
+    const headers = { 'Content-Type': TYPES[extname(name)] ?? 'application/octet-stream' };
+    if (gzip && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      body = gzipSync(body, { level: HOST_GZIP_LEVEL });
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    response.writeHead(200, headers);
+    await send(response, body, slow);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {

@@ -23,6 +23,15 @@ export const HEIGHT = 720;
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Waits until condition() holds (it may be async), or fails naming what.
+export async function until(condition, what, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  while (!(await condition())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
 export const CHROMIUM = process.env.SKYHOP_CHROMIUM ?? '/usr/bin/chromium';
 // WebGL 2 on the CPU: Chromium's SwiftShader through ANGLE, as there is no GPU.
 export const CHROMIUM_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',

@@ -1,28 +1,17 @@
 // The web build played in a real browser: Debian's Chromium, headless, with
 // WebGL 2 on SwiftShader, the site served from 127.0.0.1.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
+import { AUDIO_TAP, playground } from './fixture.mjs';
 import { serve } from './server.mjs';
 import {
   EXTENTS_LINE, HEIGHT, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH, aircraftRows, bestMatch, heard,
-  isLetter, isSky, launch, openGame, recordedSoFar, resample, share, sleep, soundAt, towerRuns,
+  isLetter, isSky, openGame, recordedSoFar, resample, share, sleep, soundAt, towerRuns, until,
 } from './skyhop.mjs';
 
-const AUDIO_TAP = join(import.meta.dirname ?? new URL('.', import.meta.url).pathname, 'audio-tap.js');
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
 
-let browser, site;
-before(async () => {
-  assert.ok(existsSync(join(SITE, 'index.html')), `the site is not built: ${SITE} (scripts/build-web.sh)`);
-  browser = await launch();
-  site = await serve(SITE);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const ground = playground();
 
 // Flaps at this pace keep the aircraft about level: a flap climbs for 0.46 s
 // and is back at its height after 0.92 s. Without them it falls out of the
@@ -62,7 +51,7 @@ async function waitForCrash(game) {
 
 describe('the page', () => {
   test('loads on WebGL 2 without errors, holds a still frame under the start message, letterboxed', async () => {
-    const game = await openGame(browser, site.url, { viewport: { width: 1000, height: 800 } });
+    const game = await openGame(ground.browser, ground.site.url, { viewport: { width: 1000, height: 800 } });
     await game.waitForStill();
     assert.equal(await game.page.title(), 'Why');
     assert.equal(await game.page.evaluate(() => Module.ctx instanceof WebGL2RenderingContext), true);
@@ -85,7 +74,7 @@ describe('the page', () => {
   });
 
   test('the still frame, and the game once started, show sky, the aircraft and towers', async () => {
-    const game = await openGame(browser, site.url);
+    const game = await openGame(ground.browser, ground.site.url);
     await game.waitForStill();
     await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
     const still = await game.picture();
@@ -111,7 +100,7 @@ describe('playing', () => {
   ];
   for (const [name, touch, gesture] of gestures) {
     test(`${name} starts the game and keeps the aircraft in the air`, async () => {
-      const game = await openGame(browser, site.url, { touch });
+      const game = await openGame(ground.browser, ground.site.url, { touch });
       await game.waitForStill();
       const stopHovering = hover(game, gesture);  // the first one starts the game
       await sleep(4 * HOVER_PERIOD);
@@ -129,7 +118,7 @@ describe('playing', () => {
   }
 
   test('other keys neither start the game nor flap', async () => {
-    const game = await openGame(browser, site.url);
+    const game = await openGame(ground.browser, ground.site.url);
     await game.waitForStill();
     const otherKeys = async () => {
       for (const key of ['a', 'Enter', 'ArrowUp']) await game.page.keyboard.press(key);
@@ -147,7 +136,7 @@ describe('playing', () => {
   });
 
   test('left alone it crashes: overlay, towers stand, and "Fly again" starts a new round', async () => {
-    const game = await openGame(browser, site.url);
+    const game = await openGame(ground.browser, ground.site.url);
     await game.waitForStill();
     await game.page.keyboard.press('Space');
     await waitForCrash(game);
@@ -174,15 +163,14 @@ describe('playing', () => {
     assert.equal(await game.page.isHidden('#fly-again'), true);
     const framesAtStill = game.frames();
     await game.page.keyboard.press('Space');
-    await sleep(500);
-    assert.ok(game.frames() > framesAtStill + 5, 'no frames after the new start');
+    await until(() => game.frames() > framesAtStill + 5, 'frames after the new start');
     assert.deepEqual(game.errors(), []);
     await game.close();
   });
 });
 
 test('a flap is heard: the jump, played when the flap comes', async () => {
-  const game = await openGame(browser, site.url, { initScripts: [AUDIO_TAP] });
+  const game = await openGame(ground.browser, ground.site.url, { initScripts: [AUDIO_TAP] });
   await game.waitForStill();
   await game.page.keyboard.press('Space');
   await waitForCrash(game);
@@ -208,7 +196,7 @@ test('a flap is heard: the jump, played when the flap comes', async () => {
 });
 
 test('lost graphics are told, with "Fly again"; the message stays when the browser gives them back', async () => {
-  const game = await openGame(browser, site.url);
+  const game = await openGame(ground.browser, ground.site.url);
   await game.waitForStill();
   await game.page.keyboard.press('Space');
   await sleep(300);
@@ -236,8 +224,7 @@ test('lost graphics are told, with "Fly again"; the message stays when the brows
   await game.page.click('#fly-again');
   await game.waitForStill();
   await game.page.keyboard.press('Space');
-  await sleep(500);
-  assert.ok(game.frames() > framesWhenLost + 5, 'no frames in the new round');
+  await until(() => game.frames() > framesWhenLost + 5, 'frames in the new round');
   assert.deepEqual(game.errors(), []);
   await game.close();
 });
@@ -260,7 +247,7 @@ describe('what the page says when it cannot play', () => {
   for (const [name, serving, scripts, expected] of cases) {
     test(name, async () => {
       const host = await serve(SITE, serving);
-      const game = await openGame(browser, host.url);
+      const game = await openGame(ground.browser, host.url);
       for (const script of scripts) await game.page.addInitScript(script);
       if (scripts.length) await game.page.reload();
       await game.page.waitForFunction(() => document.getElementById('message').classList.contains('error'));
