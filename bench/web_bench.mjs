@@ -1,9 +1,12 @@
 // The web build's figures: the site's transfer size; how soon it is ready
-// to play on a phone's network, first visit and second; the time from
-// navigation to the first frame; and the frame rate against the bare page
-// (the same window cleared and swapped, built the same way), side by side.
-//   node bench/web_bench.mjs [build-web] [--load]    (--load: size and load only)
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+// to play on a phone's network, first visit and second; Lighthouse's mobile
+// scores; the time from navigation to the first frame; and the frame rate
+// against the bare page (the same window cleared and swapped, built the
+// same way), side by side.
+//   node bench/web_bench.mjs [build-web] [--load]    (--load: size, load and Lighthouse only)
+import { spawn } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { serve } from '../tests/web/server.mjs';
@@ -21,12 +24,13 @@ const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
 // ---- Size ------------------------------------------------------------------------
 const siteDir = join(BUILD, 'site');
 let raw = 0, gzipped = 0;
-for (const name of readdirSync(siteDir).filter((name) => !/\.(gz|br)$/.test(name))) {
+const served = readdirSync(siteDir, { recursive: true }).filter((name) => /\.[a-z]+$/.test(name) && !/\.(gz|br)$/.test(name));
+for (const name of served.sort()) {
   const bytes = readFileSync(join(siteDir, name));
   const packed = gzipSync(bytes, { level: 9 }).length;
   raw += bytes.length;
   gzipped += packed;
-  console.log(`site: ${name.padEnd(20)} ${kb(bytes.length).padStart(9)} raw ${kb(packed).padStart(9)} gzip -9`);
+  console.log(`site: ${name.padEnd(24)} ${kb(bytes.length).padStart(9)} raw ${kb(packed).padStart(9)} gzip -9`);
 }
 console.log(`site: all ${(raw / 1e6).toFixed(2)} MB raw, ${(gzipped / 1e6).toFixed(2)} MB gzip (goal: at most 1.5 MB raw)`);
 console.log(`zip: ${(statSync(join(BUILD, 'skyhop-web.zip')).size / 1e6).toFixed(2)} MB`);
@@ -73,11 +77,11 @@ async function loadFigures(browser, url) {
     const page = await context.newPage();
     await page.goto(url);
     await page.evaluate(async () => {
-      const registration = await navigator.serviceWorker?.ready;
-      while (registration && !(await caches.keys()).some((name) => name.startsWith('skyhop-'))) {
+      if (!(await navigator.serviceWorker?.getRegistration())) return;  // a site without one
+      while (!(await caches.keys()).some((name) => name.startsWith('skyhop-'))) {
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
-    }).catch(() => {});
+    });
     await page.close();
     seconds.push(await visit(context, url));
     await context.close();
@@ -98,6 +102,43 @@ async function loadFigures(browser, url) {
   await loadFigures(browser, gzipping.url);
   await gzipping.close();
   await browser.close();
+}
+// ---- Lighthouse, on its mobile profile (simulated slow 4G, CPU 4x slower) ----------
+// From bench/lighthouse (installed by scripts/bench.sh, pinned in its own lock
+// file), run against the gzipping host with Debian's Chromium.
+const LIGHTHOUSE = join(SOURCE_DIR, 'bench', 'lighthouse', 'node_modules', '.bin', 'lighthouse');
+const AUDITS = ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time', 'speed-index'];
+
+async function lighthouse(url) {
+  const report = join(tmpdir(), `skyhop-lighthouse-${process.pid}.json`);
+  const flags = ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                 '--disable-background-networking'];
+  const run = spawn(LIGHTHOUSE, [url, '--chrome-path=/usr/bin/chromium', `--chrome-flags=${flags.join(' ')}`,
+                                 '--only-categories=performance,accessibility,best-practices,seo',
+                                 '--output=json', `--output-path=${report}`, '--quiet'], { stdio: 'inherit' });
+  const status = await new Promise((resolve) => run.on('exit', resolve));
+  if (status !== 0) return null;
+  const result = JSON.parse(readFileSync(report, 'utf8'));
+  rmSync(report);
+  return result;
+}
+
+if (existsSync(LIGHTHOUSE)) {
+  const gzipping = await serve(siteDir, { gzip: true });
+  const result = await lighthouse(gzipping.url);
+  await gzipping.close();
+  if (result) {
+    const scores = Object.values(result.categories).map((c) => `${c.title} ${c.score.toFixed(2)}`);
+    console.log(`lighthouse ${result.lighthouseVersion}, mobile: ${scores.join(', ')}`);
+    console.log(`lighthouse: ${AUDITS.map((a) => `${result.audits[a].title} ${result.audits[a].displayValue}`).join(', ')}`);
+    const failing = Object.values(result.categories).flatMap((c) => c.auditRefs)
+      .map((ref) => result.audits[ref.id]).filter((a) => a.score !== null && a.score < 0.9 && a.scoreDisplayMode !== 'informative');
+    console.log(`lighthouse: below 0.9: ${failing.map((a) => `${a.id} (${a.score})`).join(', ') || 'none'}`);
+  } else {
+    console.log('lighthouse: the run failed');
+  }
+} else {
+  console.log('lighthouse: not installed (scripts/bench.sh installs it in bench/lighthouse)');
 }
 if (LOAD_ONLY) process.exit(0);
 

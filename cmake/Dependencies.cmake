@@ -60,13 +60,20 @@ if(STB_LIBRARY)
 else()
   add_library(skyhop_stb_impl STATIC ${PROJECT_SOURCE_DIR}/src/render/stb_impl.c)
   target_include_directories(skyhop_stb_impl SYSTEM PRIVATE ${STB_INCLUDE_DIR})
+  target_compile_definitions(skyhop_stb_impl PRIVATE STBI_ONLY_PNG)  # the game's one picture is a PNG
   target_link_libraries(skyhop_stb INTERFACE skyhop_stb_impl)
 endif()
 
 find_path(MINIAUDIO_INCLUDE_DIR miniaudio.h PATH_SUFFIXES miniaudio REQUIRED)
 add_library(skyhop_miniaudio STATIC ${PROJECT_SOURCE_DIR}/src/audio/miniaudio_impl.c)
 target_include_directories(skyhop_miniaudio SYSTEM PUBLIC ${MINIAUDIO_INCLUDE_DIR})
-if(NOT EMSCRIPTEN)  # in the browser it plays through Web Audio, no threads
+if(EMSCRIPTEN)
+  # In the browser it plays WAV files through Web Audio, with no threads:
+  # the rest of the library stays out of the download. Public, as these
+  # change the library's own structures.
+  target_compile_definitions(skyhop_miniaudio PUBLIC MA_ENABLE_ONLY_SPECIFIC_BACKENDS MA_ENABLE_WEBAUDIO
+                             MA_NO_FLAC MA_NO_MP3 MA_NO_ENCODING MA_NO_GENERATION)
+else()
   find_package(Threads REQUIRED)
   target_link_libraries(skyhop_miniaudio PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 endif()

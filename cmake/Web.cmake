@@ -1,9 +1,17 @@
 # The game for the browser: the same sources as the desktop, emitted as
-# skyhop.js and skyhop.wasm, with the assets preloaded as one skyhop.data.
-# The shader files stay GLSL 330 core on disk; the bundle gets GLSL ES 3.00
-# versions made from them here, at build time.
+# skyhop.js and skyhop.wasm, with what the game opens at start-up preloaded
+# as one skyhop.data (web-assets/). The sounds (web-sounds/) stay files of
+# their own: the game opens a sound only when it plays it, so the page
+# fetches them while the game starts, and the first frame waits for fewer
+# bytes. The shader files stay GLSL 330 core on disk; the bundle gets GLSL
+# ES 3.00 versions made from them here, at build time, and the tower
+# picture recompressed losslessly. Everything is built for size: a page
+# downloads every byte (the compile options are in the top CMakeLists.txt).
 find_program(SKYHOP_PYTHON3 python3 REQUIRED)
+# Pictures go out recompressed, the same pixels in fewer bytes.
+find_program(SKYHOP_ZOPFLIPNG zopflipng REQUIRED)
 set(SKYHOP_WEB_ASSETS ${CMAKE_BINARY_DIR}/web-assets)
+set(SKYHOP_WEB_SOUNDS ${CMAKE_BINARY_DIR}/web-sounds)
 set(_converter ${PROJECT_SOURCE_DIR}/tools/glsl-es/glsl_es.py)
 
 file(GLOB_RECURSE _assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/assets
@@ -12,14 +20,31 @@ set(_staged)
 foreach(_asset IN LISTS _assets)
   set(_in ${PROJECT_SOURCE_DIR}/assets/${_asset})
   set(_out ${SKYHOP_WEB_ASSETS}/${_asset})
+  if(_asset MATCHES "^sounds/")
+    string(REGEX REPLACE "^sounds/" "${SKYHOP_WEB_SOUNDS}/" _out ${_asset})
+  endif()
   if(_asset MATCHES "^shaders/")
     add_custom_command(OUTPUT ${_out} COMMAND ${SKYHOP_PYTHON3} ${_converter} ${_in} ${_out}
                        DEPENDS ${_in} ${_converter} VERBATIM)
+  elseif(_asset MATCHES "\\.png$")
+    get_filename_component(_dir ${_out} DIRECTORY)
+    add_custom_command(OUTPUT ${_out}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
+                       COMMAND ${SKYHOP_ZOPFLIPNG} -y -m ${_in} ${_out}
+                       DEPENDS ${_in} VERBATIM)
   else()
     add_custom_command(OUTPUT ${_out} COMMAND ${CMAKE_COMMAND} -E copy ${_in} ${_out}
                        DEPENDS ${_in} VERBATIM)
   endif()
   list(APPEND _staged ${_out})
+endforeach()
+# Whatever else lies in the staging folders (left by an earlier layout)
+# would be bundled too.
+file(GLOB_RECURSE _lying ${SKYHOP_WEB_ASSETS}/* ${SKYHOP_WEB_SOUNDS}/*)
+foreach(_file IN LISTS _lying)
+  if(NOT _file IN_LIST _staged)
+    file(REMOVE ${_file})
+  endif()
 endforeach()
 add_custom_target(skyhop_web_assets DEPENDS ${_staged})
 add_dependencies(skyhop skyhop_web_assets)
@@ -28,6 +53,8 @@ add_dependencies(skyhop skyhop_web_assets)
 target_link_options(skyhop PRIVATE
   "SHELL:--preload-file ${SKYHOP_WEB_ASSETS}@/assets"
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  -sMALLOC=emmalloc  # smaller than the default allocator, and the game allocates little
+  -sEXPORTED_RUNTIME_METHODS=FS_createPath,FS_createDataFile  # the page adds the sounds
   # A start-up failure returns from main: the page hears its status.
   -sEXIT_RUNTIME=1)
 set_property(TARGET skyhop APPEND PROPERTY LINK_DEPENDS ${_staged})

@@ -4,7 +4,8 @@
 #                                                   service worker and manifest, the
 #                                                   icons, skyhop.js, skyhop.wasm and
 #                                                   skyhop.data (the assets)
-#                           build-web/skyhop-web.zip  the same, for any static host
+#                           build-web/skyhop-web.zip  the same, for any static host,
+#                                                     with HOSTING.txt: how to serve it
 #                           build-web/bench/          the benchmark's bare page
 # glm, stb and miniaudio are the same Debian headers the desktop build uses,
 # copied alone into the build folder (the rest of /usr/include must stay out
@@ -26,7 +27,7 @@ copy_system_headers "$DEPS/include"
 
 # ---- The game ---------------------------------------------------------------
 say "building skyhop.js and skyhop.wasm"
-emcmake cmake -S . -B "$OUT/skyhop" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF -DSKYHOP_WERROR=ON \
+emcmake cmake -S . -B "$OUT/skyhop" -DCMAKE_BUILD_TYPE=MinSizeRel -DSKYHOP_TESTS=OFF -DSKYHOP_WERROR=ON \
   -DGLM_INCLUDE_DIR="$DEPS/include" -DSTB_INCLUDE_DIR="$DEPS/include/stb" \
   -DMINIAUDIO_INCLUDE_DIR="$DEPS/include" > /dev/null
 cmake --build "$OUT/skyhop" -j"$(nproc)" --target skyhop skyhop-bare-loop
@@ -43,7 +44,8 @@ done
 # ---- The site ---------------------------------------------------------------
 rm -f "$OUT/skyhop-web.zip"
 node tools/web-site/site.mjs "$OUT/skyhop" web "$OUT/icons" "$OUT/site"
-(cd "$OUT/site" && python3 -m zipfile -c "$OUT/skyhop-web.zip" ./*)
+cp web/HOSTING.txt "$OUT/HOSTING.txt"  # in the zip, not on the site
+(cd "$OUT/site" && python3 -m zipfile -c "$OUT/skyhop-web.zip" ./* ../HOSTING.txt)
 # The benchmark's yardstick page, next to the site, not in it.
 rm -rf "$OUT/bench"
 mkdir -p "$OUT/bench"

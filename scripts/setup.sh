@@ -58,11 +58,12 @@ if [ "$PROFILE" = all ]; then
     # the Debian 13 test root (scripts/test-debian13.sh)
     debootstrap
   )
-  # The web build and its tests: Debian's emscripten and Chromium (the node
-  # packages come from package-lock.json below). SKYHOP_SETUP_WEB=0 leaves
-  # them out, for a system without Node.js 20.
+  # The web build and its tests: Debian's emscripten, zopflipng for its
+  # picture, and Chromium (the node packages come from package-lock.json
+  # below). SKYHOP_SETUP_WEB=0 leaves them out, for a system without
+  # Node.js 20.
   if [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
-    PACKAGES+=(emscripten chromium)
+    PACKAGES+=(emscripten zopfli chromium)
   fi
   if [ "$VERSION_CODENAME" = trixie ]; then
     # GLFW 3.4 plays natively on Wayland, tested under a headless compositor

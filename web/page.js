@@ -16,6 +16,7 @@ const canvas = document.getElementById('canvas');
 const message = document.getElementById('message');
 const flyAgain = document.getElementById('fly-again');
 const fullscreen = document.getElementById('fullscreen');
+const progress = document.getElementById('progress');
 
 // loading -> ready (the still frame) -> playing <-> paused (away mid-round)
 // -> over (after the crash); failed from anywhere.
@@ -37,10 +38,12 @@ function say(text) {
 }
 
 function fail(text, { offerFlyAgain = false } = {}) {
+  if (state === 'failed') return;  // the first failure is the one to tell
   hold();
   setState('failed');
   say(text);
   message.classList.add('error');
+  progress.hidden = true;
   flyAgain.hidden = !offerFlyAgain;
 }
 
@@ -161,31 +164,116 @@ canvas.addEventListener('webglcontextlost', (event) => {
 });
 
 // ---- Loading the game ------------------------------------------------------------
+// Every file the game needs to start is asked for at once (index.html
+// already asked the browser to fetch them), and the wasm compiles while it
+// arrives. The progress counts the bytes as they arrive against the sizes
+// the build wrote into the page, whatever the host compresses; the last
+// part of it is the game starting, so it is full only when the start
+// message comes.
 
+const DOWNLOAD_SHARE = 0.9;
 const ofThisBuild = (name) => `${name}?v=${BUILD}`;
+
+// What the build wrote: "skyhop.js 135016 skyhop.wasm 440642 ...".
+function gameFileSizes() {
+  const words = document.documentElement.dataset.sizes.split(' ');
+  const sizes = new Map();
+  for (let i = 0; i + 1 < words.length; i += 2) sizes.set(words[i], Number(words[i + 1]));
+  return sizes;
+}
+
+function startProgress(sizes) {
+  const total = [...sizes.values()].reduce((a, b) => a + b, 0);
+  let received = 0;
+  const show = (share) => { progress.value = Math.max(progress.value, Math.round(share * progress.max)); };
+  return {
+    bytes(count) {
+      received += count;
+      show(DOWNLOAD_SHARE * Math.min(1, received / total));
+    },
+    starting() {
+      if (state === 'loading') say('Starting…');
+    },
+    done() {
+      show(1);
+      progress.hidden = true;
+    },
+  };
+}
+
+class LoadFailure extends Error {}
+
+// The file's response, or a LoadFailure that names what went wrong.
+async function request(name) {
+  let response;
+  try {
+    response = await fetch(ofThisBuild(name));
+  } catch (error) {
+    throw new LoadFailure(error.message);
+  }
+  if (!response.ok) throw new LoadFailure(`${response.status} ${response.statusText}`.trim());
+  return response;
+}
+
+// A response's body as it arrives, each piece counted.
+function counted(response, count) {
+  const reader = response.body.getReader();
+  return new ReadableStream({
+    async pull(controller) {
+      const { done, value } = await reader.read();
+      if (done) {
+        controller.close();
+        return;
+      }
+      count(value.byteLength);
+      controller.enqueue(value);
+    },
+  });
+}
+
+async function download(name, count) {
+  return new Response(counted(await request(name), count)).arrayBuffer();
+}
+
+// Compiled while it downloads, where the browser can; the MIME type is ours,
+// so a host that sends the wrong one does not stop it.
+async function compile(count) {
+  const body = counted(await request('skyhop.wasm'), count);
+  const response = new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
+  if (WebAssembly.compileStreaming) return WebAssembly.compileStreaming(response);
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+const failedToLoad = (name) => (error) => {
+  if (!(error instanceof LoadFailure)) throw error;
+  fail(`Could not load ${name} (${error.message}). Reload the page to try again.`);
+  return null;
+};
 
 async function load() {
   if (!window.WebGL2RenderingContext) {
     fail('skyhop needs WebGL 2, which this browser does not have.');
     return;
   }
-  // The assets come first, so a missing file is told plainly.
-  let assets;
-  try {
-    const response = await fetch(ofThisBuild('skyhop.data'));
-    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
-    assets = await response.arrayBuffer();
-  } catch (error) {
-    fail(`Could not load skyhop.data (${error.message}). Reload the page to try again.`);
-    return;
-  }
+  const sizes = gameFileSizes();
+  const loading = startProgress(sizes);
+  const count = (bytes) => loading.bytes(bytes);
+  const compiled = compile(count).catch(failedToLoad('skyhop.wasm'));
+  const assets = await download('skyhop.data', count).catch(failedToLoad('skyhop.data'));
+  if (state === 'failed') return;
   window.Module = {
     canvas,
-    locateFile: ofThisBuild,
     print(line) { lastLine = line; console.log(line); },
     printErr(line) { console.warn(line); },
     getPreloadedPackage: () => assets,
+    // The wasm compiled already, or still compiling: the game waits for it.
+    instantiateWasm(imports, receive) {
+      compiled.then((module) => module && WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((error) => fail(`skyhop stopped: ${error.message}`));
+      return {};
+    },
     onStill() {
+      loading.done();
       setState('ready');
       say(START_MESSAGE);
     },
@@ -198,10 +286,32 @@ async function load() {
     },
     onAbort(what) { fail(`skyhop stopped: ${what}`); },
   };
+  // The script came with the page's preloads, as a script, so the browser
+  // parses it off the main thread; it may run only now that the assets
+  // are here, as it asks for them at once. Its bytes count when it has run.
   const script = document.createElement('script');
   script.src = ofThisBuild('skyhop.js');
+  script.onload = () => {
+    count(sizes.get('skyhop.js'));
+    loading.starting();
+    addSounds();
+  };
   script.onerror = () => fail('Could not load skyhop.js. Reload the page to try again.');
   document.body.appendChild(script);
+}
+
+// The game opens a sound only when it plays it, so the sounds come while
+// it starts, after the files it cannot start without. One that does not
+// come is not heard; nothing else changes, as on the desktop.
+function addSounds() {
+  const names = document.documentElement.dataset.sounds.split(' ').filter(Boolean);
+  Module.FS_createPath('/', 'assets/sounds', true, true);
+  for (const name of names) {
+    request(name)
+      .then((response) => response.arrayBuffer())
+      .then((bytes) => Module.FS_createDataFile(`/assets/${name}`, null, new Uint8Array(bytes), true, false, false))
+      .catch((error) => console.warn(`Could not load ${name} (${error.message}): it will not be heard.`));
+  }
 }
 
 // ---- Offline and new builds ---------------------------------------------------------

@@ -13,6 +13,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#ifdef __EMSCRIPTEN__
+constexpr bool threadsToWatchWith = false;  // the browser build has no threads
+#else
+constexpr bool threadsToWatchWith = true;
+#endif
+
 constexpr std::chrono::milliseconds watchStep{50};     // how soon a stop or a handed-back engine is seen
 constexpr std::chrono::milliseconds checkPeriod{250};  // how often the engine's clock is read
 constexpr std::chrono::milliseconds stallLimit{1500};  // a clock that stood this long: the device is gone
@@ -119,12 +125,10 @@ void startSoundWatch(SoundWatch& w, ma_engine* engine)
     w.first = engine;
     w.watched = engine;
     w.backend = ma_engine_get_device(engine)->pContext->backend;
-#ifndef __EMSCRIPTEN__
     // The null backend plays to nothing, so it has nothing to lose. Trying
     // other backends meanwhile is left out: each failed try of ALSA or JACK
     // writes its complaints to standard error.
-    if (w.backend != ma_backend_null) w.watcher = std::thread(watch, std::ref(w));
-#endif
+    if (threadsToWatchWith && w.backend != ma_backend_null) w.watcher = std::thread(watch, std::ref(w));
 }
 
 ma_engine* takeNewEngine(SoundWatch& w, ma_engine* inUse)

@@ -102,13 +102,14 @@ class SoundServerFaults(FaultTestCase):
         self.fly(game, 2.0)  # flaps; the null sink passes sound on with up to a second's delay
         recorder.terminate()
         recorder.wait(timeout=10)
+        self.assert_frames_keep_coming(game)
+        self.assert_space_lifts(game)
+        self.assert_closes_in_time(game)
         with open(recording, "rb") as f:
             heard = np.frombuffer(f.read(), dtype="<i2").astype(np.float64)
         jump = load_wav(os.path.join(ASSETS, "sounds/jump.wav"))[: int(ATTACK * RATE)]
         score, _ = best_match(heard, jump)
         self.assertGreater(score, FOUND, "no jump heard after the sound server came back")
-        self.assert_space_lifts(game)
-        self.assert_closes_in_time(game)
 
     def test_server_frozen_mid_game(self):
         # Still there but answering nothing: the audio library waits on it

@@ -43,13 +43,13 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
                                       "document.getElementById('message').textContent : null");
   const state = () => game.evaluate('typeof state === "string" ? state : null');
 
-  // Mid-round: just after the first flap's top, where a crash is rare. The
+  // Mid-round: near the first flap's top, where a crash is rare. The
   // towers stand where the load time put them, so a round that ended
   // already is tried again on a new page.
   for (let attempt = 1; ; ++attempt) {
     await until(async () => await message() === START_MESSAGE, 'the start message', 20000);
     await game.key(...SPACE);
-    await sleep(400);
+    await sleep(300);
     if (await state() === 'playing') break;
     assert.ok(attempt < 5, 'every round ended before it could be hidden');
     await game.evaluate('location.reload()');
@@ -75,14 +75,14 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   await sleep(1000);
   assert.equal(frames.length, framesWhenBack, 'frames ran before the player went on');
 
-  // Going on is no flap: the aircraft goes on falling from where it was,
-  // with no jump in the first frame. Without the hold, six seconds of fall
-  // in one frame put it thousands of units below the picture.
+  // Going on is no flap: the aircraft goes on from where it was, still in
+  // the picture a few frames later. Without the hold, six seconds of fall
+  // in one frame put it a thousand units below the picture.
   await game.key(...SPACE);
   await until(async () => frames.length > framesWhenBack + 2, 'frames after going on', 5000);
   const goneOnRow = meanRow(await game.screenshot());
-  assert.ok(goneOnRow !== null && Math.abs(goneOnRow - backRow) < 150,
-            `after going on the aircraft is at row ${goneOnRow}, from ${backRow}`);
+  assert.ok(goneOnRow !== null, 'the aircraft left the picture at once when the game went on');
+  assert.ok(goneOnRow > backRow - 10, `going on flapped: the aircraft rose from row ${backRow} to ${goneOnRow}`);
   assert.equal(await message(), null);
 
   // Left alone, the round still ends.

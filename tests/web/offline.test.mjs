@@ -3,10 +3,10 @@
 // visit, never mixed with the old one.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { makeSite } from '../../tools/web-site/site.mjs';
+import { makeSite, writeSite } from '../../tools/web-site/site.mjs';
 import { playground } from './fixture.mjs';
 import { SOURCE_DIR, START_MESSAGE, WEB_BUILD, until } from './skyhop.mjs';
 
@@ -42,8 +42,7 @@ function rebuild() {
   writeFileSync(index, `${readFileSync(index, 'utf8')}<!-- the next build -->\n`);
   const { build, site } = makeSite(join(WEB_BUILD, 'skyhop'), pageDir, join(WEB_BUILD, 'icons'));
   const out = join(scratch, 'site');
-  mkdirSync(out);
-  for (const [name, bytes] of site) writeFileSync(join(out, name), bytes);
+  writeSite(site, out);
   return { build, out };
 }
 

@@ -1,6 +1,7 @@
 // The site's assembly (tools/web-site/site.mjs), on small stand-in files:
 // the build id follows every input, the worker knows every file it keeps
-// by its digest, and a broken input is refused with its name.
+// by its digest, the precompressed files are the files, and a broken input
+// is refused with its name. And the web build's recompressed picture.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -8,8 +9,12 @@ import { createHash } from 'node:crypto';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { makeSite } from '../../tools/web-site/site.mjs';
-import { SOURCE_DIR } from './skyhop.mjs';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
+import pngjs from 'pngjs';
+import { makeSite, precompressed } from '../../tools/web-site/site.mjs';
+import { SOURCE_DIR, WEB_BUILD } from './skyhop.mjs';
+
+const { PNG } = pngjs;
 
 const TOOL = join(SOURCE_DIR, 'tools', 'web-site', 'site.mjs');
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
@@ -22,6 +27,8 @@ function inputs() {
   mkdirSync(game);
   mkdirSync(icons);
   for (const name of ['skyhop.js', 'skyhop.wasm', 'skyhop.data']) writeFileSync(join(game, name), `${name} v1`);
+  mkdirSync(join(game, 'web-sounds'));
+  for (const name of ['jump.wav', 'explosion.wav']) writeFileSync(join(game, 'web-sounds', name), name);
   for (const name of ['icon-192.png', 'icon-512.png']) writeFileSync(join(icons, name), name);
   return { dir, game, page, icons };
 }
@@ -34,14 +41,18 @@ test('the build id follows every input, and the worker knows each kept file by i
 
   const index = first.site.get('index.html').toString();
   assert.ok(index.includes(`data-build="${first.build}"`) && index.includes(`page.js?v=${first.build}`));
-  assert.ok(!index.includes('@BUILD@'));
+  assert.ok(index.includes('data-sizes="skyhop.js 12 skyhop.wasm 14 skyhop.data 14"'), 'the game files\' sizes');
+  assert.ok(index.includes('data-sounds="sounds/explosion.wav sounds/jump.wav"'), 'the sounds');
+  assert.ok(first.site.has('sounds/jump.wav') && first.site.has('sounds/explosion.wav'));
+  assert.ok(!index.includes('@BUILD@') && !index.includes('@SIZES@') && !index.includes('@SOUNDS@'));
   const worker = first.site.get('sw.js').toString();
   assert.ok(worker.includes(`const BUILD = '${first.build}';`));
   const kept = JSON.parse(/const FILES = (\{[^}]*\});/.exec(worker)[1]);
   assert.deepEqual(Object.keys(kept).sort(), [...first.site.keys()].filter((name) => name !== 'sw.js').sort());
   for (const [name, digest] of Object.entries(kept)) assert.equal(digest, sha256(first.site.get(name)), name);
 
-  for (const [folder, name] of [[game, 'skyhop.wasm'], [page, 'page.js'], [page, 'sw.js'], [icons, 'icon-512.png']]) {
+  for (const [folder, name] of [[game, 'skyhop.wasm'], [join(game, 'web-sounds'), 'jump.wav'], [page, 'page.js'],
+                                 [page, 'sw.js'], [icons, 'icon-512.png']]) {
     const path = join(folder, name);
     const before = readFileSync(path);
     writeFileSync(path, Buffer.concat([before, Buffer.from(' ')]));
@@ -49,6 +60,30 @@ test('the build id follows every input, and the worker knows each kept file by i
     writeFileSync(path, before);
   }
   rmSync(dir, { recursive: true, force: true });
+});
+
+test('what a host serves beside each file decompresses to the file, and pictures are left alone', () => {
+  const { dir, game, page, icons } = inputs();
+  const { site } = makeSite(game, page, icons);
+  const packed = precompressed(site);
+  for (const [name, bytes] of site) {
+    if (name.endsWith('.png')) {
+      assert.ok(!packed.has(`${name}.gz`) && !packed.has(`${name}.br`), name);
+      continue;
+    }
+    assert.deepEqual(gunzipSync(packed.get(`${name}.gz`)), bytes, `${name}.gz`);
+    assert.deepEqual(brotliDecompressSync(packed.get(`${name}.br`)), bytes, `${name}.br`);
+  }
+  rmSync(dir, { recursive: true, force: true });
+});
+
+test("the web build's tower picture has the source's pixels, in fewer bytes", () => {
+  const source = readFileSync(join(SOURCE_DIR, 'assets', 'textures', 'tower.png'));
+  const built = readFileSync(join(WEB_BUILD, 'skyhop', 'web-assets', 'textures', 'tower.png'));
+  const [a, b] = [source, built].map((png) => PNG.sync.read(png));
+  assert.deepEqual([b.width, b.height], [a.width, a.height]);
+  assert.ok(a.data.equals(b.data), 'the pixels differ');
+  assert.ok(built.length < source.length, `${built.length} bytes, from ${source.length}`);
 });
 
 test('a missing input or a page without its placeholder is refused by name', () => {

@@ -2,6 +2,8 @@
 // WebGL 2 on SwiftShader, the site served from 127.0.0.1.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { AUDIO_TAP, playground } from './fixture.mjs';
 import { serve } from './server.mjs';
 import {
@@ -10,6 +12,10 @@ import {
 } from './skyhop.mjs';
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
+const SLOW_HOST = 200e3;  // bytes a second: over two seconds for what the game starts with
+// Test-only init script: what the progress bar and the message show, from
+// the page's first moment until the start message, into window.__progress.
+const PROGRESS_TAP = join(dirname(fileURLToPath(import.meta.url)), 'progress-tap.js');
 
 const ground = playground();
 
@@ -229,12 +235,46 @@ test('lost graphics are told, with "Fly again"; the message stays when the brows
   await game.close();
 });
 
+test('the progress shows from the first paint, only goes forward, and is full when the start message comes', async () => {
+  // A host slow enough to watch it: the files trickle in over a few seconds.
+  const host = await serve(SITE, { slow: SLOW_HOST });
+  const game = await openGame(ground.browser, host.url, { initScripts: [PROGRESS_TAP] });
+  await game.waitForStill();
+  const seen = await game.page.evaluate(() => window.__progress);
+  await game.close();
+  await host.close();
+  const values = seen.filter((s) => s.shown).map((s) => s.value);
+  assert.equal(values[0], 0, 'the progress did not begin at nothing');
+  assert.ok(values.every((v, i) => i === 0 || v >= values[i - 1]), `the progress went back: ${values}`);
+  assert.ok(values.filter((v) => v > 0 && v < 0.9).length >= 3, `no progress in between: ${values}`);
+  assert.ok(values.every((v) => v < 1), 'the progress looked finished before the start message');
+  assert.ok(seen.some((s) => s.text === 'Starting…'), 'no word while the game starts');
+  assert.equal(seen[seen.length - 1].shown, false, 'the progress stays up over the start message');
+  assert.deepEqual(game.errors(), []);
+});
+
+test('a sound the host lost is not heard, and named in the console; the game plays', async () => {
+  const host = await serve(SITE, { hide: ['sounds/jump.wav'] });
+  const game = await openGame(ground.browser, host.url);
+  await game.waitForStill();
+  const framesAtStill = game.frames();
+  await game.page.keyboard.press('Space');
+  await until(() => game.frames() > framesAtStill + 5, 'frames');
+  assert.deepEqual(game.console.filter((m) => m.type === 'warning' && m.text.startsWith('Could not load')).map((m) => m.text),
+                   ['Could not load sounds/jump.wav (404 Not Found): it will not be heard.']);
+  assert.deepEqual(game.errors().filter((m) => !m.text.includes('404')), []);
+  await game.close();
+  await host.close();
+});
+
 describe('what the page says when it cannot play', () => {
   const cases = [
     ['the data file is missing', { hide: ['skyhop.data'] }, [],
      'Could not load skyhop.data (404 Not Found). Reload the page to try again.'],
     ['the program is missing', { hide: ['skyhop.js'] }, [],
      'Could not load skyhop.js. Reload the page to try again.'],
+    ['the compiled game is missing', { hide: ['skyhop.wasm'] }, [],
+     'Could not load skyhop.wasm (404 Not Found). Reload the page to try again.'],
     ['the browser has no WebGL 2', {}, ['delete window.WebGL2RenderingContext;'],
      'skyhop needs WebGL 2, which this browser does not have.'],
     // WebGL 2 known but refused (a blocked GPU): the game's own start-up fails.

@@ -1,16 +1,21 @@
 // site.mjs - puts the web version's site together from the build's outputs:
-// the game (skyhop.js, skyhop.wasm, skyhop.data), the page's files from
-// web/ and the icons. The build gets an id from the content of everything
+// the game (skyhop.js, skyhop.wasm, skyhop.data, and its sounds from
+// web-sounds/, which go to sounds/), the page's files from web/ and the
+// icons. The build gets an id from the content of everything
 // that goes in; the page loads its files by that id and the service worker
 // names its cache after it and learns every file's SHA-256, so a new build
-// is told from the old and never mixed with it. Same inputs, same bytes.
+// is told from the old and never mixed with it. The page also learns the
+// game files' sizes, to show its progress, and the sounds' names. Same
+// inputs, same bytes.
 //
 // Fails with "site: <what>" and status 1 when an input is missing or a
 // page file lacks its placeholder. Called by scripts/build-web.sh.
 //   node tools/web-site/site.mjs GAME_DIR PAGE_DIR ICON_DIR OUT_DIR
+// writes the site, and beside each file that compresses its .gz and .br.
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
 const GAME = ['skyhop.js', 'skyhop.wasm', 'skyhop.data'];
 const PAGE = ['index.html', 'page.js', 'manifest.webmanifest'];
@@ -18,7 +23,11 @@ const ICONS = ['icon-192.png', 'icon-512.png'];
 const WORKER = 'sw.js';
 const BUILD_MARK = '@BUILD@';
 const FILES_MARK = '/* @FILES@ */ {}';
+const SIZES_MARK = '@SIZES@';
+const SOUNDS_MARK = '@SOUNDS@';
+const SOUNDS_DIR = 'web-sounds';
 const BUILD_ID_LENGTH = 16;  // hex digits: plenty to tell builds apart
+const ALREADY_COMPRESSED = /\.png$/;
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
@@ -38,9 +47,19 @@ function fill(name, text, mark, value) {
   return text.replaceAll(mark, value);
 }
 
+// The sounds the page fetches while the game starts, as the site names them.
+function sounds(gameDir) {
+  const dir = join(gameDir, SOUNDS_DIR);
+  if (!existsSync(dir)) die(`${dir}: missing`);
+  return readdirSync(dir).filter((name) => name.endsWith('.wav')).sort()
+    .map((name) => [`sounds/${name}`, read(dir, name)]);
+}
+
 export function makeSite(gameDir, pageDir, iconDir) {
+  const soundFiles = sounds(gameDir);
   const inputs = new Map([
     ...GAME.map((name) => [name, read(gameDir, name)]),
+    ...soundFiles,
     ...[...PAGE, WORKER].map((name) => [name, read(pageDir, name)]),
     ...ICONS.map((name) => [name, read(iconDir, name)]),
   ]);
@@ -49,7 +68,11 @@ export function makeSite(gameDir, pageDir, iconDir) {
 
   const site = new Map(inputs);
   site.delete(WORKER);
-  site.set('index.html', Buffer.from(fill('index.html', inputs.get('index.html').toString(), BUILD_MARK, build)));
+  const sizes = GAME.map((name) => `${name} ${inputs.get(name).length}`).join(' ');
+  let index = fill('index.html', inputs.get('index.html').toString(), BUILD_MARK, build);
+  index = fill('index.html', index, SIZES_MARK, sizes);
+  index = fill('index.html', index, SOUNDS_MARK, soundFiles.map(([name]) => name).join(' '));
+  site.set('index.html', Buffer.from(index));
   const digests = Object.fromEntries([...site].map(([name, bytes]) => [name, sha256(bytes)]));
   let worker = fill(WORKER, inputs.get(WORKER).toString(), BUILD_MARK, build);
   worker = fill(WORKER, worker, FILES_MARK, JSON.stringify(digests, null, 2));
@@ -57,12 +80,34 @@ export function makeSite(gameDir, pageDir, iconDir) {
   return { build, site };
 }
 
+// For hosts that serve a file's .gz or .br beside it: every file that
+// compresses, at each format's best.
+export function precompressed(site) {
+  const packed = new Map();
+  for (const [name, bytes] of site) {
+    if (ALREADY_COMPRESSED.test(name)) continue;
+    packed.set(`${name}.gz`, gzipSync(bytes, { level: constants.Z_BEST_COMPRESSION }));
+    packed.set(`${name}.br`, brotliCompressSync(bytes, {
+      params: { [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY,
+                [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+    }));
+  }
+  return packed;
+}
+
+// Writes the site into a new outDir, with the precompressed files.
+export function writeSite(site, outDir) {
+  rmSync(outDir, { recursive: true, force: true });
+  for (const [name, bytes] of [...site, ...precompressed(site)]) {
+    mkdirSync(dirname(join(outDir, name)), { recursive: true });
+    writeFileSync(join(outDir, name), bytes);
+  }
+}
+
 if (import.meta.url === `file://${process.argv[1]}`) {
   const [gameDir, pageDir, iconDir, outDir] = process.argv.slice(2);
   if (!outDir) die('usage: node tools/web-site/site.mjs GAME_DIR PAGE_DIR ICON_DIR OUT_DIR');
   const { build, site } = makeSite(gameDir, pageDir, iconDir);
-  rmSync(outDir, { recursive: true, force: true });
-  mkdirSync(outDir, { recursive: true });
-  for (const [name, bytes] of site) writeFileSync(join(outDir, name), bytes);
-  console.log(`site: build ${build}, ${site.size} files in ${outDir}`);
+  writeSite(site, outDir);
+  console.log(`site: build ${build}, ${site.size} files in ${outDir}, with .gz and .br beside them`);
 }
