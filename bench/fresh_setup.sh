@@ -33,7 +33,12 @@ cleanup() {
   for m in tmp/.X11-unix dev/pts dev sys proc; do
     mountpoint -q "$ROOT/$m" && umount -l "$ROOT/$m"
   done
-  rm -rf "$ROOT"
+  # Never remove through a mount that is still there (this system's /dev).
+  if grep -q " $ROOT/" /proc/mounts; then
+    say "left $ROOT in place: something is still mounted in it"
+  else
+    rm -rf "$ROOT"
+  fi
 }
 trap cleanup EXIT
 mount -t proc proc "$ROOT/proc"

@@ -286,9 +286,10 @@ async function load() {
     },
     onAbort(what) { fail(`skyhop stopped: ${what}`); },
   };
-  // The script came with the page's preloads, as a script, so the browser
-  // parses it off the main thread; it may run only now that the assets
-  // are here, as it asks for them at once. Its bytes count when it has run.
+  // The script came with the page's preloads; it may run only now that the
+  // assets are here, as it asks for them at once. Loaded as a file of its
+  // own rather than put into the page as text, it costs the page's thread
+  // less. Its bytes count when it has run.
   const script = document.createElement('script');
   script.src = ofThisBuild('skyhop.js');
   script.onload = () => {

@@ -1,10 +1,10 @@
 // sw.js - keeps one build of the site for visits without a network.
 //
 // The build writes its id and every file's SHA-256 below. Installing
-// fetches the files afresh and keeps them only when all of them are this
-// build's, byte for byte, so a cache never holds two builds: a host caught
-// half-way through an upload fails the install, and the browser tries again
-// on a later visit. A new build's worker takes over at once and drops the
+// fetches the files and keeps them only when all of them are this build's,
+// byte for byte, so a cache never holds two builds: a host caught half-way
+// through an upload fails the install, and the browser tries again on a
+// later visit. A new build's worker takes over at once and drops the
 // old build's cache. Registered by page.js.
 'use strict';
 
@@ -17,14 +17,22 @@ async function sha256(buffer) {
   return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
-async function keepThisBuild() {
-  const fetched = await Promise.all(Object.entries(FILES).map(async ([name, digest]) => {
-    const response = await fetch(name, { cache: 'no-cache' });
+// The file as this build has it: from the browser's cache when the page
+// has just fetched it there, else, or when that copy is another build's,
+// from the host.
+async function fetchOfThisBuild(name, digest) {
+  for (const cache of ['default', 'reload']) {
+    const response = await fetch(name, { cache });
     if (!response.ok) throw new Error(`${name}: ${response.status}`);
     const body = await response.arrayBuffer();
-    if (await sha256(body) !== digest) throw new Error(`${name}: not of build ${BUILD}`);
-    return [name, new Response(body, { headers: response.headers })];
-  }));
+    if (await sha256(body) === digest) return new Response(body, { headers: response.headers });
+  }
+  throw new Error(`${name}: not of build ${BUILD}`);
+}
+
+async function keepThisBuild() {
+  const fetched = await Promise.all(Object.entries(FILES).map(
+    async ([name, digest]) => [name, await fetchOfThisBuild(name, digest)]));
   const cache = await caches.open(CACHE);
   await Promise.all(fetched.map(([name, response]) => cache.put(name, response)));
 }

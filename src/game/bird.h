@@ -15,7 +15,9 @@ struct ma_engine;
 struct Bird {
     float height;       // world y of the aircraft's centre
     float velocity;     // world units per second, positive up
-    ma_engine* engine;  // main's audio engine; not owned, set by main
+    // Where its sounds go, not owned: main's engine, or the one the sound
+    // watch made after the sound server came back.
+    ma_engine* engine;
 
     Bird();
     // Semi-implicit Euler: velocity first, then height with the new velocity.

@@ -11,7 +11,7 @@ import unittest
 
 import numpy as np
 
-from harness import ASSETS, EXTENTS_LINE, HOVER_PERIOD, GameTestCase, letter_pixels
+from harness import ASSETS, EXTENTS_LINE, HOVER_PERIOD, GameTestCase, aircraft_rows, letter_pixels
 from test_sound import ATTACK, FOUND, RATE, PulseServer, best_match, load_wav
 
 # A close request must end the game within this, whatever the sound server
@@ -43,9 +43,23 @@ class FaultTestCase(GameTestCase):
         self.assertGreater(game.frame_lines(), before + 5, "frames stopped: " + self.describe(game))
 
     def assert_space_lifts(self, game):
-        game.press_space()  # bring it back into view first
-        time.sleep(0.3)
-        super().assert_space_lifts(game)
+        """A space press makes the aircraft climb. A tower standing still
+        after a crash can hide the hovering aircraft for a moment: it is
+        looked for a few times, flown meanwhile."""
+        for _ in range(3):
+            game.press_space()  # bring it back into view first
+            time.sleep(0.3)
+            before = aircraft_rows(game.screenshot())
+            if before:
+                game.press_space()
+                time.sleep(0.25)
+                after = aircraft_rows(game.screenshot())
+                if after:
+                    # Screen rows grow downwards: a climb makes them smaller.
+                    self.assertLess(sum(after) / len(after), sum(before) / len(before) - 5)
+                    return
+            self.fly(game, HOVER_PERIOD)
+        self.fail("the aircraft is not on screen")
 
     def assert_closes_in_time(self, game):
         start = time.monotonic()
