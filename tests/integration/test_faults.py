@@ -11,7 +11,7 @@ import unittest
 
 import numpy as np
 
-from harness import ASSETS, EXTENTS_LINE, HOVER_PERIOD, GameTestCase, aircraft_rows, letter_pixels
+from harness import ASSETS, EXTENTS_LINE, HEIGHT, HOVER_PERIOD, GameTestCase, aircraft_rows, letter_pixels
 from test_sound import ATTACK, FOUND, RATE, PulseServer, best_match, load_wav
 
 # A close request must end the game within this, whatever the sound server
@@ -23,17 +23,26 @@ CLOSE_BOUND = 2.0
 SOUND_BACK_WITHIN = 2.5
 USUAL_STDOUT = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
 SOUNDS = ("jump.wav", "explosion.wav", "near-miss.wav")
+MIDDLE_ROW = HEIGHT // 2
+FLY_PRESS_GAP = 0.35  # seconds: a press climbs for 0.46 s
+FALLING_AFTER = 0.6  # seconds after a press: falling at 9 units a second
 
 
 class FaultTestCase(GameTestCase):
     def fly(self, game, seconds):
-        """Space pressed every HOVER_PERIOD, on one schedule across calls, so
-        the aircraft neither climbs out of view nor falls."""
+        """Keeps the aircraft about the middle of the picture, as a player
+        would: space pressed when it is below the middle (or out of sight
+        after it was last seen low), at most every FLY_PRESS_GAP. A fixed
+        pace drifts: a few seconds of it take the aircraft out of the top."""
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            if time.monotonic() >= getattr(self, "next_press", 0.0):
+            rows = aircraft_rows(game.screenshot())
+            if rows:
+                self.last_seen_low = sum(rows) / len(rows) > MIDDLE_ROW
+            low = getattr(self, "last_seen_low", True)
+            if low and time.monotonic() >= getattr(self, "last_press", 0.0) + FLY_PRESS_GAP:
                 game.press_space()
-                self.next_press = time.monotonic() + HOVER_PERIOD
+                self.last_press = time.monotonic()
             time.sleep(0.02)
 
     def assert_frames_keep_coming(self, game, seconds=1.0):
@@ -47,8 +56,9 @@ class FaultTestCase(GameTestCase):
         after a crash can hide the hovering aircraft for a moment: it is
         looked for a few times, flown meanwhile."""
         for _ in range(3):
-            game.press_space()  # bring it back into view first
-            time.sleep(0.3)
+            self.fly(game, HOVER_PERIOD)  # about the middle first
+            # Falling by now, so that only this press can make it climb.
+            time.sleep(max(0.0, getattr(self, "last_press", 0.0) + FALLING_AFTER - time.monotonic()))
             before = aircraft_rows(game.screenshot())
             if before:
                 game.press_space()
@@ -58,7 +68,6 @@ class FaultTestCase(GameTestCase):
                     # Screen rows grow downwards: a climb makes them smaller.
                     self.assertLess(sum(after) / len(after), sum(before) / len(before) - 5)
                     return
-            self.fly(game, HOVER_PERIOD)
         self.fail("the aircraft is not on screen")
 
     def assert_closes_in_time(self, game):
