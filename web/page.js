@@ -12,6 +12,7 @@ const START_MESSAGE = 'Click, tap or press space to fly';
 const GO_ON_MESSAGE = 'Click, tap or press space to go on';
 const LOST_MESSAGE = 'The browser took the graphics away from the game. Fly again to start a new round.';
 
+const stage = document.getElementById('stage');
 const canvas = document.getElementById('canvas');
 const message = document.getElementById('message');
 const flyAgain = document.getElementById('fly-again');
@@ -23,6 +24,17 @@ const progress = document.getElementById('progress');
 let state = 'loading';
 let held = true;  // the game starts held on its still frame
 let lastLine = '';
+
+// ---- The picture's size -----------------------------------------------------------
+// The stage is as large as the screen allows at 16:9; the canvas, laid out
+// at the game's own 1280x720, is scaled to fill it. Laid out any other size,
+// newer GLFW for the web shrinks the game's drawing to it.
+
+function fitPicture() {
+  canvas.style.setProperty('--fit', String(stage.clientWidth / canvas.width));
+}
+fitPicture();
+new ResizeObserver(fitPicture).observe(stage);
 
 // ---- Messages and controls -----------------------------------------------------
 
@@ -244,6 +256,14 @@ async function compile(count) {
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
+// After the page has painted what it shows now; a hidden page paints
+// nothing, so it waits a moment at most.
+const PAINT_WAIT = 100;  // ms
+const nextPaint = () => new Promise((resolve) => {
+  requestAnimationFrame(() => setTimeout(resolve));
+  setTimeout(resolve, PAINT_WAIT);
+});
+
 const failedToLoad = (name) => (error) => {
   if (!(error instanceof LoadFailure)) throw error;
   fail(`Could not load ${name} (${error.message}). Reload the page to try again.`);
@@ -261,17 +281,26 @@ async function load() {
   const compiled = compile(count).catch(failedToLoad('skyhop.wasm'));
   const assets = await download('skyhop.data', count).catch(failedToLoad('skyhop.data'));
   if (state === 'failed') return;
+  let gameUp;
+  const up = new Promise((resolve) => { gameUp = resolve; });
   window.Module = {
     canvas,
     print(line) { lastLine = line; console.log(line); },
     printErr(line) { console.warn(line); },
     getPreloadedPackage: () => assets,
     // The wasm compiled already, or still compiling: the game waits for it.
+    // Then "Starting…" is shown before the game's start-up, which holds the
+    // page until its first frame.
     instantiateWasm(imports, receive) {
-      compiled.then((module) => module && WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-        .catch((error) => fail(`skyhop stopped: ${error.message}`));
+      compiled.then(async (module) => {
+        if (!module) return;
+        loading.starting();
+        await nextPaint();
+        receive(await WebAssembly.instantiate(module, imports), module);
+      }).catch((error) => fail(`skyhop stopped: ${error.message}`));
       return {};
     },
+    onRuntimeInitialized() { gameUp(); },
     onStill() {
       loading.done();
       setState('ready');
@@ -294,23 +323,23 @@ async function load() {
   script.src = ofThisBuild('skyhop.js');
   script.onload = () => {
     count(sizes.get('skyhop.js'));
-    loading.starting();
-    addSounds();
+    addSounds(up);
   };
   script.onerror = () => fail('Could not load skyhop.js. Reload the page to try again.');
   document.body.appendChild(script);
 }
 
 // The game opens a sound only when it plays it, so the sounds come while
-// it starts, after the files it cannot start without. One that does not
-// come is not heard; nothing else changes, as on the desktop.
-function addSounds() {
+// it starts, after the files it cannot start without. They go into its
+// files once it is up (`up`): before that it has no memory to hold them,
+// and a sound that came early waits. One that does not come is not heard;
+// nothing else changes, as on the desktop.
+function addSounds(up) {
   const names = document.documentElement.dataset.sounds.split(' ').filter(Boolean);
-  Module.FS_createPath('/', 'assets/sounds', true, true);
+  const folder = up.then(() => Module.FS_createPath('/', 'assets/sounds', true, true));
   for (const name of names) {
-    request(name)
-      .then((response) => response.arrayBuffer())
-      .then((bytes) => Module.FS_createDataFile(`/assets/${name}`, null, new Uint8Array(bytes), true, false, false))
+    Promise.all([request(name).then((response) => response.arrayBuffer()), folder])
+      .then(([bytes]) => Module.FS_createDataFile(`/assets/${name}`, null, new Uint8Array(bytes), true, false, false))
       .catch((error) => console.warn(`Could not load ${name} (${error.message}): it will not be heard.`));
   }
 }

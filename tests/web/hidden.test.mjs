@@ -8,6 +8,9 @@ import { serve } from './server.mjs';
 import { GO_ON_MESSAGE, SITE, START_MESSAGE, aircraftRows, decodePng, sleep, until } from './skyhop.mjs';
 
 const AWAY = 6000;  // ms
+// A flap climbs for about 0.46 s (30 units/s against 65 units/s²); hidden
+// after its top, going on can only fall, so any climb would be a flap.
+const PAST_FLAP_TOP = 550;  // ms
 const CRASH_WITHIN = 8000;  // ms, left alone
 const SPACE = ['Space', ' ', 32];
 
@@ -43,13 +46,13 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
                                       "document.getElementById('message').textContent : null");
   const state = () => game.evaluate('typeof state === "string" ? state : null');
 
-  // Mid-round: near the first flap's top, where a crash is rare. The
+  // Mid-round: just past the first flap's top, where a crash is rare. The
   // towers stand where the load time put them, so a round that ended
   // already is tried again on a new page.
   for (let attempt = 1; ; ++attempt) {
     await until(async () => await message() === START_MESSAGE, 'the start message', 20000);
     await game.key(...SPACE);
-    await sleep(300);
+    await sleep(PAST_FLAP_TOP);
     if (await state() === 'playing') break;
     assert.ok(attempt < 5, 'every round ended before it could be hidden');
     await game.evaluate('location.reload()');

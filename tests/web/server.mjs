@@ -2,7 +2,8 @@
 // serve it. Files named in `hide` answer 404, as on a host that lost them;
 // setRoot swaps the whole site, as a new upload does. `gzip` compresses
 // every answer for a browser that takes it, as common hosts do; `slow`
-// (bytes a second) trickles every body out, to watch a page load.
+// (bytes a second) trickles every body out, to watch a page load; `late`
+// ({ name: ms }) answers those files only after a while.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -34,7 +35,7 @@ async function send(response, body, slow) {
   response.end();
 }
 
-export async function serve(root, { hide = [], gzip = false, slow = 0 } = {}) {
+export async function serve(root, { hide = [], gzip = false, slow = 0, late = {} } = {}) {
   let served = root;
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
@@ -50,6 +51,7 @@ export async function serve(root, { hide = [], gzip = false, slow = 0 } = {}) {
       response.writeHead(404).end();
       return;
     }
+    if (late[name]) await sleep(late[name]);
     const headers = { 'Content-Type': TYPES[extname(name)] ?? 'application/octet-stream' };
     if (gzip && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
       body = gzipSync(body, { level: HOST_GZIP_LEVEL });

@@ -175,31 +175,44 @@ describe('playing', () => {
   });
 });
 
-test('a flap is heard: the jump, played when the flap comes', async () => {
-  const game = await openGame(ground.browser, ground.site.url, { initScripts: [AUDIO_TAP] });
-  await game.waitForStill();
-  await game.page.keyboard.press('Space');
-  await waitForCrash(game);
-  // By now the explosion is over and the aircraft has fallen far below
-  // every tower: the next flap's jump plays alone, with no near-miss call
-  // or explosion over it.
-  await sleep(3000);
-  const beforeFlap = await recordedSoFar(game);
-  await game.page.keyboard.press('Space');
-  await sleep(1000);
-  const recorded = await heard(game);
-  await game.close();
-  assert.ok(recorded.samples.length > recorded.rate, 'less than a second was recorded');
-  const jump = soundAt('jump.wav');
-  const recording = resample(recorded.samples, recorded.rate, MATCH_RATE);
-  const flapAt = Math.floor(beforeFlap * MATCH_RATE / recorded.rate);
-  const quietSecond = recording.subarray(Math.max(0, flapAt - MATCH_RATE), flapAt);
-  const afterFlap = recording.subarray(flapAt);
-  const before = bestMatch(quietSecond, jump), after = bestMatch(afterFlap, jump);
-  assert.ok(before.score < 0.3, `a jump was heard before the flap (match ${before.score.toFixed(2)})`);
-  assert.ok(after.score >= 0.6, `jump.wav not heard after the flap (best match ${after.score.toFixed(2)})`);
-  assert.ok(after.at < 0.5 * MATCH_RATE, `the jump came ${(after.at / MATCH_RATE).toFixed(2)} s after the flap`);
-});
+// The sounds come while the game starts, or before it is up when its
+// program is slow to come.
+const SLOW_PROGRAM = { late: { 'skyhop.wasm': 1500 } };  // ms
+const soundTimings = [
+  ['', null],
+  [', with sounds that came before the game was up', SLOW_PROGRAM],
+];
+for (const [when, serving] of soundTimings) {
+  test(`a flap is heard: the jump, played when the flap comes${when}`, async () => {
+    const host = serving ? await serve(SITE, serving) : ground.site;
+    const game = await openGame(ground.browser, host.url, { initScripts: [AUDIO_TAP] });
+    await game.waitForStill();
+    await game.page.keyboard.press('Space');
+    await waitForCrash(game);
+    // By now the explosion is over and the aircraft has fallen far below
+    // every tower: the next flap's jump plays alone, with no near-miss call
+    // or explosion over it.
+    await sleep(3000);
+    const beforeFlap = await recordedSoFar(game);
+    await game.page.keyboard.press('Space');
+    await sleep(1000);
+    const recorded = await heard(game);
+    const problems = game.console.filter((m) => m.type === 'error' || m.text.startsWith('Could not load'));
+    await game.close();
+    if (serving) await host.close();
+    assert.deepEqual(problems, []);
+    assert.ok(recorded.samples.length > recorded.rate, 'less than a second was recorded');
+    const jump = soundAt('jump.wav');
+    const recording = resample(recorded.samples, recorded.rate, MATCH_RATE);
+    const flapAt = Math.floor(beforeFlap * MATCH_RATE / recorded.rate);
+    const quietSecond = recording.subarray(Math.max(0, flapAt - MATCH_RATE), flapAt);
+    const afterFlap = recording.subarray(flapAt);
+    const before = bestMatch(quietSecond, jump), after = bestMatch(afterFlap, jump);
+    assert.ok(before.score < 0.3, `a jump was heard before the flap (match ${before.score.toFixed(2)})`);
+    assert.ok(after.score >= 0.6, `jump.wav not heard after the flap (best match ${after.score.toFixed(2)})`);
+    assert.ok(after.at < 0.5 * MATCH_RATE, `the jump came ${(after.at / MATCH_RATE).toFixed(2)} s after the flap`);
+  });
+}
 
 test('lost graphics are told, with "Fly again"; the message stays when the browser gives them back', async () => {
   const game = await openGame(ground.browser, ground.site.url);
