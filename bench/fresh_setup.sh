@@ -30,9 +30,7 @@ fi
 xvfb=""
 cleanup() {
   [ -z "$xvfb" ] || kill "$xvfb" 2> /dev/null || true
-  for m in tmp/.X11-unix dev/pts dev sys proc; do
-    mountpoint -q "$ROOT/$m" && umount -l "$ROOT/$m"
-  done
+  unmount_root "$ROOT"
   # Never remove through a mount that is still there (this system's /dev).
   if grep -q " $ROOT/" /proc/mounts; then
     say "left $ROOT in place: something is still mounted in it"
@@ -40,15 +38,11 @@ cleanup() {
     rm -rf "$ROOT"
   fi
 }
+. scripts/debian-root.sh
 trap cleanup EXIT
-mount -t proc proc "$ROOT/proc"
-mount -t sysfs sys "$ROOT/sys"
-mount --bind /dev "$ROOT/dev"
-mount --bind /dev/pts "$ROOT/dev/pts"
-. scripts/root-network.sh
-root_network "$ROOT"
-mkdir -p "$ROOT/src" "$ROOT/tmp/.X11-unix"
-git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$ROOT/src"
+mount_root "$ROOT"
+mkdir -p "$ROOT/tmp/.X11-unix"
+copy_tree "$ROOT"
 
 inside() {
   chroot "$ROOT" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \

@@ -39,24 +39,14 @@ else
 fi
 
 # ---- Mounts, undone whatever happens ----------------------------------------
-unmount() {
-  for m in dev/pts dev sys proc; do
-    mountpoint -q "$ROOT/$m" && umount -l "$ROOT/$m"
-  done
-  return 0
-}
-trap unmount EXIT
-mount -t proc proc "$ROOT/proc"
-mount -t sysfs sys "$ROOT/sys"
-mount --bind /dev "$ROOT/dev"
-mount --bind /dev/pts "$ROOT/dev/pts"
-. scripts/root-network.sh
-root_network "$ROOT"
+. scripts/debian-root.sh
+trap 'unmount_root "$ROOT"' EXIT
+mount_root "$ROOT"
 
 # ---- This tree and the Debian 12 package, copied in afresh -------------------
 rm -rf "$ROOT/src" "$ROOT/deb12"
-mkdir -p "$ROOT/src" "$ROOT/deb12"
-git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$ROOT/src"
+mkdir -p "$ROOT/deb12"
+copy_tree "$ROOT"
 cp "$DEB12" "$ROOT/deb12/"
 
 # ---- Inside: a clean environment, as a new user's shell would have ------------

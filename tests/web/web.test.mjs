@@ -80,13 +80,21 @@ describe('the page', () => {
   });
 
   test('the still frame, and the game once started, show sky, the aircraft and towers', async () => {
-    const game = await openGame(ground.browser, ground.site.url);
-    await game.waitForStill();
-    await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
-    const still = await game.picture();
-    await game.page.keyboard.press('Space');
-    await sleep(200);
-    const started = await game.picture();
+    // The towers stand where the load time put them: a round that ended
+    // at once, on a tower at the aircraft, is tried again on a new page.
+    let game, still, started;
+    for (let attempt = 1; ; ++attempt) {
+      game = await openGame(ground.browser, ground.site.url);
+      await game.waitForStill();
+      await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
+      still = await game.picture();
+      await game.page.keyboard.press('Space');
+      await sleep(200);
+      started = await game.picture();
+      if (await game.state() === 'playing') break;
+      assert.ok(attempt < 5, 'every round ended at once');
+      await game.close();
+    }
     for (const [name, picture] of [['still', still], ['started', started]]) {
       assert.deepEqual([picture.width, picture.height], [WIDTH, HEIGHT]);
       assert.ok(share(picture, isSky) > 0.5, `${name}: less than half of it is sky`);
