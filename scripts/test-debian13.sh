@@ -62,7 +62,7 @@ chroot "$ROOT" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/u
     # The Windows build and the long soak are tested on the Debian 12 host.
     ctest --test-dir build --output-on-failure -j2 -E "integration\.test_(windows|soak)$"
     echo "debian13: the web build, played in Chromium"
-    node --experimental-websocket --test tests/web/
+    bash scripts/test-web.sh
     echo "debian13: the Debian 12 package, installed and run on Debian 13"
     cd tests/integration
     SKYHOP_DEB=$(ls /deb12/*.deb) SKYHOP_BUILD_DIR=/src/build PYTHONDONTWRITEBYTECODE=1 \

@@ -23,14 +23,11 @@ part "set-up and the Linux, Windows, web and package builds"
 ctest --test-dir "$BUILD" --output-on-failure -j2
 part "the tests on Debian 12 (ctest)"
 
-# The web build played in Debian's Chromium, headless. Node.js 20 needs a
-# flag for the WebSocket that drives a tab really hidden.
+# The web build played in Debian's Chromium, headless.
 if [ "$web" = 0 ]; then
   echo "test: SKYHOP_SETUP_WEB=0: the web build and its tests are left out"
 else
-  ws=()
-  node -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' || ws=(--experimental-websocket)
-  node "${ws[@]}" --test tests/web/
+  bash scripts/test-web.sh
   part "the web build in Chromium"
 fi
 

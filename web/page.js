@@ -31,7 +31,7 @@ let lastLine = '';
 // newer GLFW for the web shrinks the game's drawing to it.
 
 function fitPicture() {
-  canvas.style.setProperty('--fit', String(stage.clientWidth / canvas.width));
+  canvas.style.setProperty('--fit', String(stage.clientWidth / canvas.offsetWidth));
 }
 fitPicture();
 new ResizeObserver(fitPicture).observe(stage);

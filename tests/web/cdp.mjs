@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { CHROMIUM, CHROMIUM_ARGS } from './skyhop.mjs';
 
 const LISTENING = /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)\//;
+const CLOSE_BOUND = 5000;  // ms for the browser to end when asked
 
 export async function launchCdp() {
   if (typeof WebSocket !== 'function') {
@@ -40,14 +41,22 @@ export async function launchCdp() {
       const target = await http(`/json/new?${encodeURI(url)}`, 'PUT');
       return openTab(target, http);
     },
+    // Ends the browser, forcibly if it does not end when asked; one that
+    // ended already (on a signal too) is done.
     close() {
-      chromium.kill();
       return new Promise((resolve) => {
-        chromium.once('exit', () => {
+        const ended = () => {
+          clearTimeout(force);
           rmSync(profile, { recursive: true, force: true });
           resolve();
-        });
-        if (chromium.exitCode !== null) chromium.emit('exit');
+        };
+        const force = setTimeout(() => chromium.kill('SIGKILL'), CLOSE_BOUND);
+        if (chromium.exitCode !== null || chromium.signalCode !== null) {
+          ended();
+          return;
+        }
+        chromium.once('exit', ended);
+        chromium.kill();
       });
     },
   };

@@ -1,6 +1,6 @@
 // What each browser test file plays with: a Chromium and the built site on
 // a local server, started before the file's tests and closed after them;
-// and the init script that records what the page plays.
+// and the init scripts that record what the page plays and shows.
 import { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -9,7 +9,11 @@ import { fileURLToPath } from 'node:url';
 import { serve } from './server.mjs';
 import { SITE, launch } from './skyhop.mjs';
 
-export const AUDIO_TAP = join(dirname(fileURLToPath(import.meta.url)), 'audio-tap.js');
+const HERE = dirname(fileURLToPath(import.meta.url));
+// Test-only init scripts: what the page plays (audio-tap.js), and what its
+// progress bar and message show at each painted frame (progress-tap.js).
+export const AUDIO_TAP = join(HERE, 'audio-tap.js');
+export const PROGRESS_TAP = join(HERE, 'progress-tap.js');
 
 // { browser, site } once the file's tests run.
 export function playground() {

@@ -2,9 +2,7 @@
 // WebGL 2 on SwiftShader, the site served from 127.0.0.1.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { AUDIO_TAP, playground } from './fixture.mjs';
+import { AUDIO_TAP, PROGRESS_TAP, playground } from './fixture.mjs';
 import { serve } from './server.mjs';
 import {
   EXTENTS_LINE, HEIGHT, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH, aircraftRows, bestMatch, heard,
@@ -13,9 +11,6 @@ import {
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
 const SLOW_HOST = 200e3;  // bytes a second: over two seconds for what the game starts with
-// Test-only init script: what the progress bar and the message show, from
-// the page's first moment until the start message, into window.__progress.
-const PROGRESS_TAP = join(dirname(fileURLToPath(import.meta.url)), 'progress-tap.js');
 
 const ground = playground();
 

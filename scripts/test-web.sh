@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Plays the built site (build-web/site, from scripts/build-web.sh) in
+# Debian's Chromium: the browser tests in tests/web/. Run by scripts/test.sh
+# and, inside its root, by scripts/test-debian13.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+flags=()
+# Node.js 20 needs a flag for the WebSocket that drives a tab really hidden.
+node -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' || flags+=(--experimental-websocket)
+# A test file ends when its tests have, even if something of a browser it
+# closed still holds its event loop (a rare hang seen here): its results
+# are in by then. Node.js 20.14 and newer.
+if node --test-force-exit -e '' 2> /dev/null; then flags+=(--test-force-exit); fi
+exec node "${flags[@]}" --test tests/web/
