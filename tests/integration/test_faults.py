@@ -26,6 +26,7 @@ SOUNDS = ("jump.wav", "explosion.wav", "near-miss.wav")
 MIDDLE_ROW = HEIGHT // 2
 FLY_PRESS_GAP = 0.35  # seconds: a press climbs for 0.46 s
 FALLING_AFTER = 0.6  # seconds after a press: falling at 9 units a second
+CLIMB_WATCH = 0.6  # seconds: a press climbs for 0.46 s
 
 
 class FaultTestCase(GameTestCase):
@@ -62,11 +63,17 @@ class FaultTestCase(GameTestCase):
             before = aircraft_rows(game.screenshot())
             if before:
                 game.press_space()
-                time.sleep(0.25)
-                after = aircraft_rows(game.screenshot())
-                if after:
+                # Its highest point while the climb lasts, whatever a busy
+                # machine delays: without the press it only goes on falling.
+                seen = []
+                watch_end = time.monotonic() + CLIMB_WATCH
+                while time.monotonic() < watch_end:
+                    rows = aircraft_rows(game.screenshot())
+                    if rows:
+                        seen.append(sum(rows) / len(rows))
+                if seen:
                     # Screen rows grow downwards: a climb makes them smaller.
-                    self.assertLess(sum(after) / len(after), sum(before) / len(before) - 5)
+                    self.assertLess(min(seen), sum(before) / len(before) - 5)
                     return
         self.fail("the aircraft is not on screen")
 
