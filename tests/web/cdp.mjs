@@ -41,8 +41,9 @@ export async function launchCdp() {
       const target = await http(`/json/new?${encodeURI(url)}`, 'PUT');
       return openTab(target, http);
     },
-    // Ends the browser, forcibly if it does not end when asked; one that
-    // ended already (on a signal too) is done.
+    // Ends the browser, forcibly if it does not end when asked, and
+    // returns within CLOSE_BOUND; one that ended already (on a signal too)
+    // is done.
     close() {
       return new Promise((resolve) => {
         const ended = () => {
@@ -50,7 +51,11 @@ export async function launchCdp() {
           rmSync(profile, { recursive: true, force: true });
           resolve();
         };
-        const force = setTimeout(() => chromium.kill('SIGKILL'), CLOSE_BOUND);
+        // An exit this process never hears of must not hold the tests.
+        const force = setTimeout(() => {
+          chromium.kill('SIGKILL');
+          ended();
+        }, CLOSE_BOUND);
         if (chromium.exitCode !== null || chromium.signalCode !== null) {
           ended();
           return;
