@@ -1,6 +1,7 @@
 """What a player sees: screenshots of the real window, checked the way a
 person would check them, with tolerances that survive driver differences."""
 import os
+import statistics
 import time
 import unittest
 
@@ -183,10 +184,12 @@ class Resize(GameTestCase):
             self.assertEqual((picture.width, picture.height), (1600, 900))
             self.assertTrue(only_sky_outside(picture))
         # The aircraft stays where a 1280 by 720 picture puts it: around x 650,
-        # not the 810 a stretched picture would give.
-        centres = [sum(c) / len(c) for _, c in rows if c]
+        # not the 810 a stretched picture would give. One frame's centre can be
+        # pulled 90 px by a tower passing in front and by the crash's shake, so
+        # the frames' middle centre is what is judged.
+        centres = sorted(sum(c) / len(c) for _, c in rows if c)
         self.assertTrue(centres, "the aircraft was not seen after the resize")
-        self.assertTrue(all(560 < c < 740 for c in centres), centres)
+        self.assertTrue(560 < statistics.median(centres) < 740, centres)
 
 
 if __name__ == "__main__":
