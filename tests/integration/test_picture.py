@@ -185,8 +185,8 @@ class Resize(GameTestCase):
             self.assertTrue(only_sky_outside(picture))
         # The aircraft stays where a 1280 by 720 picture puts it: around x 650,
         # not the 810 a stretched picture would give. One frame's centre can be
-        # pulled 90 px by a tower passing in front and by the crash's shake, so
-        # the frames' middle centre is what is judged.
+        # 90 px off, with a tower hiding part of the aircraft and the crash's
+        # shake moving it, so the frames' middle centre is what is judged.
         centres = sorted(sum(c) / len(c) for _, c in rows if c)
         self.assertTrue(centres, "the aircraft was not seen after the resize")
         self.assertTrue(560 < statistics.median(centres) < 740, centres)
