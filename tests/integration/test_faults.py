@@ -26,7 +26,6 @@ SOUNDS = ("jump.wav", "explosion.wav", "near-miss.wav")
 MIDDLE_ROW = HEIGHT // 2
 FLY_PRESS_GAP = 0.35  # seconds: a press climbs for 0.46 s
 FALLING_AFTER = 0.6  # seconds after a press: falling at 9 units a second
-CLIMB_WATCH = 0.6  # seconds: a press climbs for 0.46 s
 
 
 class FaultTestCase(GameTestCase):
@@ -66,7 +65,7 @@ class FaultTestCase(GameTestCase):
                 # Its highest point while the climb lasts, whatever a busy
                 # machine delays: without the press it only goes on falling.
                 seen = []
-                watch_end = time.monotonic() + CLIMB_WATCH
+                watch_end = time.monotonic() + FALLING_AFTER
                 while time.monotonic() < watch_end:
                     rows = aircraft_rows(game.screenshot())
                     if rows:
