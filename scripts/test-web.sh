@@ -11,4 +11,8 @@ node -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' || flags+=(--exp
 # closed still holds its event loop (a rare hang seen here): its results
 # are in by then. Node.js 20.14 and newer.
 if node --test-force-exit -e '' 2> /dev/null; then flags+=(--test-force-exit); fi
+# A test or a hook that hangs fails on its own, by name, long before CI's
+# limit. The longest test takes well under a minute. Node.js 20.11 and newer.
+TEST_BOUND_MS=180000
+if node --test-timeout="$TEST_BOUND_MS" -e '' 2> /dev/null; then flags+=(--test-timeout="$TEST_BOUND_MS"); fi
 exec node "${flags[@]}" --test tests/web/

@@ -11,6 +11,7 @@ import { CHROMIUM, CHROMIUM_ARGS } from './skyhop.mjs';
 
 const LISTENING = /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)\//;
 const CLOSE_BOUND = 5000;  // ms for the browser to end when asked
+const PROFILE_REMOVAL_TRIES = 5;  // a folder just emptied can be busy a moment
 
 export async function launchCdp() {
   if (typeof WebSocket !== 'function') {
@@ -19,7 +20,8 @@ export async function launchCdp() {
   const profile = mkdtempSync(join(tmpdir(), 'skyhop-cdp-'));
   const chromium = spawn(CHROMIUM, [...CHROMIUM_ARGS, '--headless=new', '--remote-debugging-port=0',
                                     `--user-data-dir=${profile}`, '--window-size=1280,720', 'about:blank'],
-                         { stdio: ['ignore', 'ignore', 'pipe'] });
+                         // Its own process group: closing ends its helpers too.
+                         { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   const port = await new Promise((resolve, reject) => {
     let seen = '';
     chromium.stderr.on('data', (chunk) => {
@@ -41,21 +43,25 @@ export async function launchCdp() {
       const target = await http(`/json/new?${encodeURI(url)}`, 'PUT');
       return openTab(target, http);
     },
-    // Ends the browser, forcibly if it does not end when asked, and
-    // returns within CLOSE_BOUND; one that ended already (on a signal too)
-    // is done.
+    // Ends the browser and its helpers, forcibly if it does not end when
+    // asked, and removes its profile; returns within CLOSE_BOUND (and the
+    // removal's retries) and never fails. One that ended already (on a signal too) is done.
     close() {
       return new Promise((resolve) => {
         const ended = () => {
           clearTimeout(force);
-          rmSync(profile, { recursive: true, force: true });
+          // A helper can outlive the browser and still write into the
+          // profile as it goes, so it is ended first and the removal retried.
+          try { process.kill(-chromium.pid, 'SIGKILL'); } catch { /* the group is gone */ }
+          try {
+            rmSync(profile, { recursive: true, force: true, maxRetries: PROFILE_REMOVAL_TRIES });
+          } catch (error) {
+            process.stderr.write(`cdp: the browser profile ${profile} stays: ${error.message}\n`);
+          }
           resolve();
         };
         // An exit this process never hears of must not hold the tests.
-        const force = setTimeout(() => {
-          chromium.kill('SIGKILL');
-          ended();
-        }, CLOSE_BOUND);
+        const force = setTimeout(ended, CLOSE_BOUND);
         if (chromium.exitCode !== null || chromium.signalCode !== null) {
           ended();
           return;

@@ -12,6 +12,12 @@ const AWAY = 6000;  // ms
 // after its top, going on can only fall, so any climb would be a flap.
 const PAST_FLAP_TOP = 550;  // ms
 const CRASH_WITHIN = 8000;  // ms, left alone
+// A hidden tab's screenshot is the last picture Chromium composited, which
+// can be one frame older than the last the game drew (a frame takes up to
+// about 0.15 s in a slow root): past the top that is at most about 2.5 units
+// of fall, 40 rows. The time away counted drops the aircraft out of the picture.
+const HIDDEN_SHOT_LAG_ROWS = 40;
+const SAME_ROW = 3;  // rows of difference in the same frame's picture
 const SPACE = ['Space', ' ', 32];
 
 let browser, site;
@@ -62,7 +68,7 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   const other = await browser.newTab('about:blank');
   await other.activate();
   assert.equal(await game.evaluate('document.visibilityState'), 'hidden');
-  const heldRow = meanRow(await game.screenshot());  // the last frame drawn
+  const heldRow = meanRow(await game.screenshot());  // the last frame drawn, or the one before
   const framesWhenHidden = frames.length;
   await sleep(AWAY);
   assert.equal(frames.length, framesWhenHidden, 'frames ran while the tab was hidden');
@@ -71,7 +77,8 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   assert.equal(await game.evaluate('document.visibilityState'), 'visible');
   const backRow = meanRow(await game.screenshot());
   assert.ok(heldRow !== null && backRow !== null, `aircraft rows ${heldRow} and ${backRow}`);
-  assert.ok(Math.abs(backRow - heldRow) <= 3, `the aircraft moved from row ${heldRow} to ${backRow}`);
+  assert.ok(backRow - heldRow >= -SAME_ROW && backRow - heldRow <= HIDDEN_SHOT_LAG_ROWS,
+            `the aircraft moved from row ${heldRow} to ${backRow}`);
   // Held on return, until the player is ready.
   assert.equal(await message(), GO_ON_MESSAGE);
   const framesWhenBack = frames.length;
