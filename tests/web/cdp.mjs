@@ -45,7 +45,8 @@ export async function launchCdp() {
     },
     // Ends the browser and its helpers, forcibly if it does not end when
     // asked, and removes its profile; returns within CLOSE_BOUND (and the
-    // removal's retries) and never fails. One that ended already (on a signal too) is done.
+    // removal's retries) and never fails. One that ended already (on a
+    // signal too) is done.
     close() {
       return new Promise((resolve) => {
         const ended = () => {

@@ -68,8 +68,10 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   const other = await browser.newTab('about:blank');
   await other.activate();
   assert.equal(await game.evaluate('document.visibilityState'), 'hidden');
-  const heldRow = meanRow(await game.screenshot());  // the last frame drawn, or the one before
+  // The page holds as the tab goes hidden, so from here on no frame may run;
+  // frames logged before come in ahead of the answer above.
   const framesWhenHidden = frames.length;
+  const heldRow = meanRow(await game.screenshot());  // the last frame drawn, or the one before
   await sleep(AWAY);
   assert.equal(frames.length, framesWhenHidden, 'frames ran while the tab was hidden');
 
