@@ -15,8 +15,8 @@
 void runFrame(Game& game)
 {
     // Timing: the gap between the two clock reads belongs to no frame.
-    const float deltaTime = static_cast<float>(glfwGetTime() - static_cast<double>(game.lastFrame));
-    game.lastFrame = static_cast<float>(glfwGetTime());
+    const float deltaTime = static_cast<float>(game.clock() - static_cast<double>(game.lastFrame));
+    game.lastFrame = static_cast<float>(game.clock());
 
     // Aircraft.
     game.bird.tick(deltaTime);
@@ -34,9 +34,9 @@ void runFrame(Game& game)
     frame.planeNrmModel = normalMatrix(frame.planeModel);
 
     // Towers bob on the clock; they scroll only while the round is on.
-    const double bobClock1 = glfwGetTime();
-    const double bobClock2 = glfwGetTime();
-    if (game.playing) game.towerTime = static_cast<float>(glfwGetTime());
+    const double bobClock1 = game.clock();
+    const double bobClock2 = game.clock();
+    if (game.playing) game.towerTime = static_cast<float>(game.clock());
     const TowerLayout layout = towerLayout(bobClock1, bobClock2, game.towerTime);
     frame.towers = towerMatrices(layout);
 

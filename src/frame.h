@@ -22,6 +22,9 @@ extern float shaking;
 // this only names them for the frame.
 struct Game {
     GLFWwindow* window;
+    // The GLFW clock (glfwGetTime), every read of the frame; the browser
+    // stops it while it draws its still frame.
+    double (*clock)();
     Presenter& presenter;
     Bird& bird;  // its engine pointer is where every sound goes
     SoundWatch& soundWatch;

@@ -119,7 +119,7 @@ int main()
                                towerTexture, shadowMap};
 
     // ---- Frame loop: until the window is asked to close ------------------
-    Game game{window, presenter, bird, soundWatch, passes, templates, flags, lastFrame, tilt, towerTime, playing};
+    Game game{window, glfwGetTime, presenter, bird, soundWatch, passes, templates, flags, lastFrame, tilt, towerTime, playing};
     runFrameLoop(game);
 
     // ---- Shutdown --------------------------------------------------------

@@ -2,9 +2,10 @@
 // desktop and the browser differ in how the game runs.
 //
 // Desktop: runs frames until the window is asked to close, then returns to
-// main for the shutdown. Browser: shows the first frame as a still, hands
-// the frames to the page's animation frames from the player's first
-// gesture on, and never returns (a page has no shutdown). Cannot fail.
+// main for the shutdown. Browser: shows the first frame as a still, drawn
+// at a desktop start's clock whatever the page's start-up took, hands the
+// frames to the page's animation frames from the player's first gesture
+// on, and never returns (a page has no shutdown). Cannot fail.
 // Called by main once start-up is done.
 #pragma once
 

@@ -8,6 +8,13 @@
 // no time in the game: it goes on exactly where it stopped. The page
 // (web/page.js) decides when to hold and go on, and turns taps and clicks
 // into flaps; it learns through Module.onRoundOver that the round has ended.
+//
+// The browser's start-up is no game time either. It takes from a fraction
+// of a second to several, by device and load, and the still frame would
+// carry all of it: the aircraft fallen, the columns anywhere. So the still
+// frame is drawn at the clock where a desktop start draws its first frame,
+// not yet fallen, the same picture on every load, and the first press
+// starts the round from exactly there.
 #include "platform/frame_loop.h"
 
 #include <emscripten.h>
@@ -23,6 +30,16 @@ EM_JS(void, tellPageRoundOver, (), { if (Module.onRoundOver) Module.onRoundOver(
 EM_JS(void, unlockAudio, (), { if (window.miniaudio) window.miniaudio.unlock(); });
 
 namespace {
+
+// The GLFW clock at a desktop start's first frame: GLFW, the window, the
+// programs and the assets take about half a second (0.45 to 0.49 s measured
+// under Xvfb). Exact as a float, as lastFrame holds it.
+constexpr double stillFrameClock = 0.5;
+
+// The clock the still frame reads: standing still, so that neither the
+// start-up nor the still frame's own work (its first calls compile, slowly
+// on a slow phone) moves anything in it.
+double stoppedClock() { return stillFrameClock; }
 
 // The browser's loop state, not the game's: the page calls in with no
 // arguments, so these cannot be locals of main.
@@ -78,8 +95,15 @@ void runFrameLoop(Game& game)
 {
     running = &game;
     glfwSetKeyCallback(game.window, keyWhileMaybeHeld);
-    runFrame(game);  // the still frame under the page's start message
-    clockWhenHeld = glfwGetTime();
+    // The still frame under the page's start message: at a desktop start's
+    // clock, and no time since the last frame, so the aircraft has not
+    // fallen yet. The first press goes on from this clock.
+    double (*const runningClock)() = game.clock;
+    game.clock = stoppedClock;
+    game.lastFrame = static_cast<float>(stillFrameClock);
+    runFrame(game);
+    game.clock = runningClock;
+    clockWhenHeld = stillFrameClock;
     tellPageStill();
     // 0: on the browser's animation frames. true: main does not go on.
     emscripten_set_main_loop_arg(animationFrame, &game, 0, true);
