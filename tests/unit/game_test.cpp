@@ -309,6 +309,42 @@ TEST_F(Collision, AboveAndBelowEverythingNothingHappens)
     EXPECT_TRUE(playing);
 }
 
+// ---- A round ------------------------------------------------------------------
+
+// One flap at the first frame of a start whose first frame comes at 0.5 s
+// (a desktop start's, and the browser's still frame), then nothing, at a
+// steady pace: the aircraft climbs, falls, and meets the lower tower of
+// column 1 about a second after the flap, at any pace a player's device
+// keeps. The browser tests expect this round after one press.
+TEST(Round, OneFlapFromAStartAtHalfASecondEndsOnColumn1AboutASecondLater)
+{
+    constexpr double start = 0.5;
+    for (double pace : {1.0 / 60.0, 1.0 / 30.0, 0.1}) {
+        SCOPED_TRACE(pace);
+        Bird bird;
+        bird.velocity = flapVelocity;  // the flap (its sound is the input code's)
+        CollisionFlags flags{};
+        bool playing = true;
+        float shaking = 0.0f;
+        float towerTime = 0.0f;
+        double clock = start;
+        int crashTower = -1;
+        while (playing && clock < start + 3.0) {
+            clock += pace;
+            bird.tick(static_cast<float>(pace));
+            if (playing) towerTime = static_cast<float>(clock);
+            const TowerLayout layout = towerLayout(clock, clock, towerTime);
+            const FrameEvents events = collisionStep(boxTemplates, flags, bird.height, layout, playing, shaking);
+            for (int i = 0; i < events.count; ++i) {
+                if (events.events[i].kind == EventKind::Crash && crashTower < 0) crashTower = events.events[i].tower;
+            }
+        }
+        EXPECT_EQ(crashTower, 0);
+        EXPECT_GE(clock - start, 0.95);
+        EXPECT_LE(clock - start, 1.0 + 1e-9);
+    }
+}
+
 // ---- Camera -----------------------------------------------------------------
 
 TEST(Camera, ShakeDecaysByTheFrameTime)

@@ -52,18 +52,12 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
                                       "document.getElementById('message').textContent : null");
   const state = () => game.evaluate('typeof state === "string" ? state : null');
 
-  // Mid-round: just past the first flap's top, where a crash is rare. The
-  // towers stand where the load time put them, so a round that ended
-  // already is tried again on a new page.
-  for (let attempt = 1; ; ++attempt) {
-    await until(async () => await message() === START_MESSAGE, 'the start message', 20000);
-    await game.key(...SPACE);
-    await sleep(PAST_FLAP_TOP);
-    if (await state() === 'playing') break;
-    assert.ok(attempt < 5, 'every round ended before it could be hidden');
-    await game.evaluate('location.reload()');
-    await sleep(500);
-  }
+  // Mid-round: just past the first flap's top. Every round starts from the
+  // same still frame, and this one ends about a second after its first press.
+  await until(async () => await message() === START_MESSAGE, 'the start message', 20000);
+  await game.key(...SPACE);
+  await sleep(PAST_FLAP_TOP);
+  assert.equal(await state(), 'playing', 'the round ended before it could be hidden');
 
   const other = await browser.newTab('about:blank');
   await other.activate();

@@ -1,6 +1,7 @@
 // Plays the web build the way a player meets it: Debian's Chromium, headless,
 // driven by Playwright with real key presses, clicks and taps; the canvas
 // read back from screenshots. Shared by the tests and the benchmark.
+import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -22,6 +23,20 @@ export const WIDTH = 1280;
 export const HEIGHT = 720;
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A busy machine, as players have: `count` processes spinning beside the
+// browser until the returned stop is called.
+export function busyLoops(count = 2) {
+  const loops = Array.from({ length: count }, () =>
+    spawn(process.execPath, ['-e', 'for (;;);'], { stdio: 'ignore' }));
+  return () => Promise.all(loops.map((loop) => new Promise((resolve) => {
+    if (loop.exitCode !== null || loop.signalCode !== null) resolve();
+    else {
+      loop.once('exit', resolve);
+      loop.kill('SIGKILL');
+    }
+  })));
+}
 
 // Waits until condition() holds (it may be async), or fails naming what.
 export async function until(condition, what, timeout = 10000) {
@@ -52,12 +67,18 @@ export function launch(extraArgs = []) {
 // pixels to a CSS pixel.
 export const PHONE = { viewport: { width: 390, height: 844 }, touch: true, mobile: true, scale: 3 };
 
+// `cpu`: a CPU that many times slower (DevTools throttling), from before
+// the page loads.
 export async function openGame(browser, url, { viewport = { width: WIDTH, height: HEIGHT }, touch = false,
-                                              mobile = false, scale = 1, initScripts = [] } = {}) {
+                                              mobile = false, scale = 1, initScripts = [], cpu = 1 } = {}) {
   const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: mobile,
                                              deviceScaleFactor: scale });
   for (const path of initScripts) await context.addInitScript({ path });
   const page = await context.newPage();
+  if (cpu !== 1) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+  }
   const console = [];
   page.on('console', (message) => console.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => console.push({ type: 'pageerror', text: error.message }));
@@ -82,11 +103,11 @@ export async function openGame(browser, url, { viewport = { width: WIDTH, height
 
 // ---- Pictures ------------------------------------------------------------------
 
-// A screenshot as width, height and an RGB reader.
+// A screenshot as width, height, its RGBA bytes and an RGB reader.
 export function decodePng(png) {
   const { width, height, data } = PNG.sync.read(png);
   return {
-    width, height,
+    width, height, data,
     pixel: (x, y) => {
       const i = (y * width + x) * 4;
       return [data[i], data[i + 1], data[i + 2]];

@@ -75,21 +75,14 @@ describe('the page', () => {
   });
 
   test('the still frame, and the game once started, show sky, the aircraft and towers', async () => {
-    // The towers stand where the load time put them: a round that ended
-    // at once, on a tower at the aircraft, is tried again on a new page.
-    let game, still, started;
-    for (let attempt = 1; ; ++attempt) {
-      game = await openGame(ground.browser, ground.site.url);
-      await game.waitForStill();
-      await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
-      still = await game.picture();
-      await game.page.keyboard.press('Space');
-      await sleep(200);
-      started = await game.picture();
-      if (await game.state() === 'playing') break;
-      assert.ok(attempt < 5, 'every round ended at once');
-      await game.close();
-    }
+    const game = await openGame(ground.browser, ground.site.url);
+    await game.waitForStill();
+    await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
+    const still = await game.picture();
+    await game.page.keyboard.press('Space');
+    await sleep(200);
+    const started = await game.picture();
+    assert.equal(await game.state(), 'playing', 'the round ended at once');
     for (const [name, picture] of [['still', still], ['started', started]]) {
       assert.deepEqual([picture.width, picture.height], [WIDTH, HEIGHT]);
       assert.ok(share(picture, isSky) > 0.5, `${name}: less than half of it is sky`);
@@ -166,8 +159,7 @@ describe('playing', () => {
     assert.equal(lines.filter((line) => line === EXTENTS_LINE).length, 2);
     assert.equal(lines.length - lines.lastIndexOf(EXTENTS_LINE), 2,
                  'the new page starts with a new start-up and holds its first frame');
-    // A new round: no text, no button, and frames again from the next gesture
-    // (which may crash soon enough: the towers stand where the clock put them).
+    // A new round: no text, no button, and frames again from the next gesture.
     assert.equal(share(await game.picture(), isLetter), 0, 'the new round starts with the text up');
     assert.equal(await game.page.isHidden('#fly-again'), true);
     const framesAtStill = game.frames();
