@@ -46,6 +46,7 @@ double stoppedClock() { return stillFrameClock; }
 Game* running = nullptr;
 bool held = true;  // from the still frame until the first gesture
 double clockWhenHeld = 0.0;
+bool goingOn = false;  // gone on, and no frame run since
 bool roundOverTold = false;
 
 // While held nothing of the game moves: a press is no flap then.
@@ -58,6 +59,13 @@ void animationFrame(void* game)
 {
     if (held) return;  // the last frame drawn stays on the canvas
     Game& g = *static_cast<Game*>(game);
+    // The clock goes on from the hold at the first frame after going on,
+    // not at the press: what the browser does in between (starting its
+    // sound at the first gesture can take half a second) is no game time.
+    if (goingOn) {
+        glfwSetTime(clockWhenHeld);
+        goingOn = false;
+    }
     runFrame(g);
     if (!g.playing && !roundOverTold) {
         roundOverTold = true;
@@ -80,8 +88,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skyhopHold()
 extern "C" EMSCRIPTEN_KEEPALIVE void skyhopGoOn()
 {
     if (!held) return;
-    glfwSetTime(clockWhenHeld);
     unlockAudio();
+    goingOn = true;
     held = false;
 }
 

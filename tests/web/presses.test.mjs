@@ -5,12 +5,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { AUDIO_TAP, playground } from './fixture.mjs';
-import { MATCH_RATE, PHONE, heard, instances, openGame, recordedSoFar, resample, sleep, soundAt } from './skyhop.mjs';
+import { PHONE, heard, jumpsBetween, openGame, recordedSoFar, sleep } from './skyhop.mjs';
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
 const AFTER_PRESS = 1000;  // ms listened to after each press
 const HELD = 250;  // ms a finger or button stays down: a tap, not a long press
-const JUMP_MATCH = 0.6;
 
 const ground = playground();
 
@@ -64,11 +63,6 @@ test('each press flaps once: a tap anywhere, the primary button, the space bar; 
   const recording = await heard(game);
   await game.close();
 
-  const jump = soundAt('jump.wav');
-  const counted = presses.map(([name], i) => {
-    const [from, to] = [marks[i], marks[i + 1]].map((mark) => Math.floor(mark * MATCH_RATE / recording.rate));
-    const stretch = resample(recording.samples, recording.rate, MATCH_RATE).subarray(from, to);
-    return [name, instances(stretch, jump, JUMP_MATCH).length];
-  });
-  assert.deepEqual(counted, presses.map(([name, , , flaps]) => [name, flaps]));
+  const counts = jumpsBetween(recording, marks);
+  assert.deepEqual(presses.map(([name], i) => [name, counts[i]]), presses.map(([name, , , flaps]) => [name, flaps]));
 });

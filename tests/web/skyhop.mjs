@@ -85,6 +85,7 @@ export async function openGame(browser, url, { viewport = { width: WIDTH, height
   await page.goto(url);
   return {
     page,
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
     console,
     lines: () => console.filter((m) => m.type === 'log').map((m) => m.text),
     frames: () => console.filter((m) => m.type === 'log' && /^[01]$/.test(m.text)).length,
@@ -166,6 +167,41 @@ export function towerRuns(picture) {
   return found;
 }
 
+// ---- Flying ---------------------------------------------------------------------
+
+// Flaps at this pace keep the aircraft about level: a flap climbs for 0.46 s
+// and is back at its height after 0.92 s. Without them it falls out of the
+// picture in about a second.
+export const HOVER_PERIOD = 850;
+
+// Calls flap() every HOVER_PERIOD in the background, on one schedule
+// whatever the test does meanwhile: a screenshot takes a quarter of a
+// second here. The first one comes at once. Gives the stop.
+export function hover(flap) {
+  let stopped = false;
+  const flapping = (async () => {
+    for (let next = Date.now(); !stopped; next += HOVER_PERIOD) {
+      await sleep(Math.max(0, next - Date.now()));
+      if (!stopped) await flap();
+    }
+  })();
+  return async () => {
+    stopped = true;
+    await flapping;
+  };
+}
+
+// Whether the aircraft is in the picture (picture() gives one) in any of a
+// few looks a hover apart: a tower standing still after a crash can hide it
+// for a moment.
+export async function aircraftSeen(picture) {
+  for (let look = 0; look < 3; ++look) {
+    if (aircraftRows(await picture()).length > 5) return true;
+    await sleep(HOVER_PERIOD);
+  }
+  return false;
+}
+
 // ---- Sound ---------------------------------------------------------------------
 
 // 16-bit mono WAV samples as floats, and their rate.
@@ -199,7 +235,7 @@ export function resample(samples, from, rate) {
 // Everything the page's audio nodes sent to the speakers so far (needs the
 // audio-tap.js init script), as mono samples and their rate.
 export async function heard(game) {
-  return game.page.evaluate(() => {
+  return game.evaluate(() => {
     const { rate, chunks } = window.__heard;
     return { rate, samples: chunks.flatMap((chunk) => Array.from(chunk)) };
   });
@@ -207,7 +243,7 @@ export async function heard(game) {
 
 // Samples recorded so far, to mark where a stretch of the recording begins.
 export const recordedSoFar = (game) =>
-  game.page.evaluate(() => window.__heard.chunks.reduce((n, chunk) => n + chunk.length, 0));
+  game.evaluate(() => window.__heard.chunks.reduce((n, chunk) => n + chunk.length, 0));
 
 // Compared at half the files' rate: plenty for the shape of a sound.
 export const MATCH_RATE = 22050;
@@ -215,6 +251,16 @@ export const MATCH_RATE = 22050;
 export function soundAt(name) {
   const wav = readWav(join(ASSETS, 'sounds', name));
   return resample(wav.samples, wav.rate, MATCH_RATE);
+}
+
+// How many times the jump plays in each stretch of a recording (from
+// heard()) between marks (from recordedSoFar()): one per flap.
+const JUMP_MATCH = 0.6;
+export function jumpsBetween(recording, marks) {
+  const jump = soundAt('jump.wav');
+  const signal = resample(recording.samples, recording.rate, MATCH_RATE);
+  const at = (mark) => Math.floor(mark * MATCH_RATE / recording.rate);
+  return marks.slice(1).map((mark, i) => instances(signal.subarray(at(marks[i]), at(mark)), jump, JUMP_MATCH).length);
 }
 
 // Where template begins in signal, in samples: every place whose normalised

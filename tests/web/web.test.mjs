@@ -5,46 +5,14 @@ import assert from 'node:assert/strict';
 import { AUDIO_TAP, PROGRESS_TAP, playground } from './fixture.mjs';
 import { serve } from './server.mjs';
 import {
-  EXTENTS_LINE, HEIGHT, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH, aircraftRows, bestMatch, heard,
-  isLetter, isSky, openGame, recordedSoFar, resample, share, sleep, soundAt, towerRuns, until,
+  EXTENTS_LINE, HEIGHT, HOVER_PERIOD, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH, aircraftRows, aircraftSeen,
+  bestMatch, heard, hover, isLetter, isSky, openGame, recordedSoFar, resample, share, sleep, soundAt, towerRuns, until,
 } from './skyhop.mjs';
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
 const SLOW_HOST = 200e3;  // bytes a second: over two seconds for what the game starts with
 
 const ground = playground();
-
-// Flaps at this pace keep the aircraft about level: a flap climbs for 0.46 s
-// and is back at its height after 0.92 s. Without them it falls out of the
-// picture in about a second.
-const HOVER_PERIOD = 850;
-
-// Flaps (or whatever `flap` does) every HOVER_PERIOD in the background, on
-// one schedule whatever the test does meanwhile: a screenshot takes a
-// quarter of a second here. The first one comes at once. Gives the stop.
-function hover(game, flap) {
-  let stopped = false;
-  const flapping = (async () => {
-    for (let next = Date.now(); !stopped; next += HOVER_PERIOD) {
-      await sleep(Math.max(0, next - Date.now()));
-      if (!stopped) await flap(game);
-    }
-  })();
-  return async () => {
-    stopped = true;
-    await flapping;
-  };
-}
-
-// Whether the aircraft is in the picture in any of a few looks a hover
-// apart: a tower standing still after a crash can hide it for a moment.
-async function aircraftSeen(game) {
-  for (let look = 0; look < 3; ++look) {
-    if (aircraftRows(await game.picture()).length > 5) return true;
-    await sleep(HOVER_PERIOD);
-  }
-  return false;
-}
 
 async function waitForCrash(game) {
   await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: CRASH_WITHIN });
@@ -104,10 +72,10 @@ describe('playing', () => {
     test(`${name} starts the game and keeps the aircraft in the air`, async () => {
       const game = await openGame(ground.browser, ground.site.url, { touch });
       await game.waitForStill();
-      const stopHovering = hover(game, gesture);  // the first one starts the game
+      const stopHovering = hover(() => gesture(game));  // the first one starts the game
       await sleep(4 * HOVER_PERIOD);
       assert.equal(await game.message(), null);
-      assert.ok(await aircraftSeen(game), 'the aircraft fell out of the picture');
+      assert.ok(await aircraftSeen(game.picture), 'the aircraft fell out of the picture');
       await stopHovering();
       // Frame lines only, after the extents line.
       const lines = game.lines();
@@ -130,9 +98,9 @@ describe('playing', () => {
     assert.equal(await game.message(), START_MESSAGE);
     assert.equal(game.frames(), 1);
     await game.page.keyboard.press('Space');
-    const stopHovering = hover(game, otherKeys);
+    const stopHovering = hover(otherKeys);
     await sleep(3 * HOVER_PERIOD);
-    assert.equal(await aircraftSeen(game), false, 'the aircraft stayed in the air');
+    assert.equal(await aircraftSeen(game.picture), false, 'the aircraft stayed in the air');
     await stopHovering();
     await game.close();
   });

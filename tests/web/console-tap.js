@@ -1,0 +1,18 @@
+// Test-only init script: what the page writes to its console and what goes
+// wrong in it, for drivers that cannot listen themselves (W3C WebDriver):
+// into window.__console as { type, text, at }, with types as Playwright
+// names them ('log', 'warning', 'error', 'pageerror') and the page's clock
+// (performance.now()) at each.
+(() => {
+  const seen = [];
+  window.__console = seen;
+  for (const [method, type] of [['log', 'log'], ['info', 'info'], ['warn', 'warning'], ['error', 'error']]) {
+    const original = console[method];
+    console[method] = function (...args) {
+      seen.push({ type, text: args.map(String).join(' '), at: performance.now() });
+      return original.apply(this, args);
+    };
+  }
+  addEventListener('error', (event) => seen.push({ type: 'pageerror', text: event.message, at: performance.now() }));
+  addEventListener('unhandledrejection', (event) => seen.push({ type: 'pageerror', text: String(event.reason), at: performance.now() }));
+})();

@@ -1,0 +1,267 @@
+// The other browser engines, played as players meet them: Debian's Firefox
+// ESR over WebDriver BiDi (puppeteer-core), and WebKitGTK's MiniBrowser over
+// W3C WebDriver (WebKitWebDriver), each in a real window on a private Xvfb
+// with Mesa's llvmpipe, with a private PulseAudio null sink as the speakers.
+// Both get one interface, a tab: load a page, run script in it, real keys,
+// clicks and taps, the canvas as a picture, and the tab hidden and shown
+// again as far as the engine lets a driver do it.
+//
+// The page they load is the built site with test-only taps in its head
+// (console-tap.js, audio-tap.js), made a site of its own with its own build
+// id and digests, so its service worker keeps it as it keeps the real one:
+// W3C WebDriver has no init scripts and cannot hear the console.
+import { spawn } from 'node:child_process';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { makeSite, writeSite } from '../../tools/web-site/site.mjs';
+import { HEIGHT, SOURCE_DIR, WEB_BUILD, WIDTH, decodePng, sleep } from './skyhop.mjs';
+import { MINIBROWSER, WEBKIT_DRIVER, launchWebKit } from './webdriver.mjs';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+export const FIREFOX = process.env.SKYHOP_FIREFOX ?? '/usr/bin/firefox-esr';
+const XVFB_START_BOUND = 10000;  // ms
+const PULSE_START_BOUND = 10000;  // ms
+
+// What each engine needs on this system; a missing one fails its tests by
+// name (the set-up installs them), never skips them.
+export const ENGINES = {
+  firefox: { needs: [FIREFOX], launch: launchFirefox },
+  webkit: { needs: [WEBKIT_DRIVER, MINIBROWSER], launch: launchMiniBrowser },
+};
+
+// ---- The page with its taps -------------------------------------------------------
+
+export function tappedSite() {
+  const scratch = mkdtempSync(join(tmpdir(), 'skyhop-tapped-'));
+  const pageDir = join(scratch, 'web');
+  cpSync(join(SOURCE_DIR, 'web'), pageDir, { recursive: true });
+  const index = join(pageDir, 'index.html');
+  const taps = ['console-tap.js', 'audio-tap.js']
+    .map((name) => `<script>${readFileSync(join(HERE, name), 'utf8')}</script>`).join('\n');
+  const page = readFileSync(index, 'utf8');
+  if (!page.includes('<head>\n')) throw new Error(`${index}: no <head> to put the taps in`);
+  writeFileSync(index, page.replace('<head>\n', `<head>\n${taps}\n`));
+  const { site } = makeSite(join(WEB_BUILD, 'skyhop'), pageDir, join(WEB_BUILD, 'icons'));
+  writeSite(site, join(scratch, 'site'));
+  return { root: join(scratch, 'site'), remove: () => rmSync(scratch, { recursive: true, force: true }) };
+}
+
+// ---- Display and speakers ------------------------------------------------------------
+
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${WIDTH + 320}x${HEIGHT + 280}x24`, '-nolisten', 'tcp'],
+                       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    const bound = setTimeout(() => reject(new Error('Xvfb did not start')), XVFB_START_BOUND);
+    let said = '';
+    xvfb.stderr.on('data', (chunk) => { said = (said + chunk).slice(-1000); });
+    xvfb.on('error', (error) => reject(new Error(`Xvfb: ${error.message}`)));
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended (status ${code}): ${said}`)));
+    xvfb.stdio[3].on('data', (chunk) => {
+      clearTimeout(bound);
+      resolve({ display: `:${String(chunk).trim()}`, stop: () => stop(xvfb) });
+    });
+  });
+}
+
+async function startPulse() {
+  const runtime = mkdtempSync(join(tmpdir(), 'skyhop-pulse-'));
+  const env = { XDG_RUNTIME_DIR: runtime, PULSE_SERVER: `unix:${runtime}/pulse/native` };
+  const pulse = spawn('pulseaudio', ['--daemonize=no', '--exit-idle-time=-1', '-n', '--load=module-null-sink',
+                                     '--load=module-native-protocol-unix'],
+                      { env: { ...process.env, ...env }, stdio: 'ignore' });
+  const failed = new Promise((resolve) => pulse.on('error', resolve).on('exit', resolve));
+  for (const deadline = Date.now() + PULSE_START_BOUND; !existsSync(join(runtime, 'pulse', 'native'));) {
+    if (Date.now() > deadline) throw new Error('PulseAudio did not start');
+    if (await Promise.race([failed, sleep(50)])) throw new Error('PulseAudio did not start');
+  }
+  return {
+    env,
+    stop: async () => {
+      await stop(pulse);
+      rmSync(runtime, { recursive: true, force: true });
+    },
+  };
+}
+
+function stop(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) {
+      resolve();
+      return;
+    }
+    child.once('exit', resolve);
+    child.kill('SIGKILL');
+  });
+}
+
+// The engine's browser on its own display and speakers: { name, open, close }.
+export async function launchEngine(name) {
+  const missing = ENGINES[name].needs.filter((path) => !existsSync(path));
+  if (missing.length) throw new Error(`${name}: not installed: ${missing.join(', ')} (scripts/setup.sh installs it)`);
+  const xvfb = await startXvfb();
+  const pulse = await startPulse().catch(async (error) => {
+    await xvfb.stop();
+    throw error;
+  });
+  const env = { ...process.env, ...pulse.env, DISPLAY: xvfb.display };
+  delete env.WAYLAND_DISPLAY;
+  try {
+    const browser = await ENGINES[name].launch(env);
+    return {
+      name,
+      open: browser.open,
+      async close() {
+        await browser.close();
+        await pulse.stop();
+        await xvfb.stop();
+      },
+    };
+  } catch (error) {
+    await pulse.stop();
+    await xvfb.stop();
+    throw error;
+  }
+}
+
+// ---- Firefox ---------------------------------------------------------------------------
+
+async function launchFirefox(env) {
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: FIREFOX, headless: false, env,
+    defaultViewport: null,
+    // Firefox keeps WebGL from Mesa's software renderer unless told.
+    extraPrefsFirefox: { 'webgl.force-enabled': true },
+  });
+  return {
+    async open(url, { viewport = { width: WIDTH, height: HEIGHT } } = {}) {
+      // Another tab beside it, to bring to the front when the page must be
+      // hidden: opened now, as opening a tab takes a while.
+      const other = await browser.newPage();
+      const page = await browser.newPage();
+      await page.setViewport(viewport);
+      await page.goto(url);
+      return tab({
+        evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+        keyDown: () => page.keyboard.down(' '),
+        keyUp: () => page.keyboard.up(' '),
+        otherKey: (key) => page.keyboard.press(key),
+        mouseDown: async (x, y, button) => {
+          await page.mouse.move(x, y);
+          await page.mouse.down({ button });
+        },
+        mouseUp: (button) => page.mouse.up({ button }),
+        tap: (x, y) => page.touchscreen.tap(x, y),
+        canvas: async () => Buffer.from(await (await page.$('canvas')).screenshot()),
+        click: (selector) => page.click(selector),
+        // The other tab in front: this one is hidden, as when a player
+        // switches tabs.
+        hide: () => other.bringToFront(),
+        show: () => page.bringToFront(),
+        reload: () => page.reload(),
+        close: async () => {
+          await other.close();
+          await page.close();
+        },
+      });
+    },
+    close: () => browser.close(),
+  };
+}
+
+// ---- WebKit ---------------------------------------------------------------------------
+
+const KEYBOARD = 'keyboard';
+const MOUSE = 'mouse';
+const BUTTONS = { left: 0, middle: 1, right: 2 };
+
+async function launchMiniBrowser(env) {
+  const driver = await launchWebKit(env);
+  let open = false;
+  // Sets the window so that the page gets the viewport asked for.
+  const fit = async ({ width, height }) => {
+    await driver.setWindowRect({ width, height });
+    const [outerW, outerH, innerW, innerH] = await driver.evaluate(
+      () => [outerWidth, outerHeight, innerWidth, innerHeight]);
+    await driver.setWindowRect({ width: width + outerW - innerW, height: height + outerH - innerH });
+  };
+  const key = (type, value) => driver.actions([{ type: 'key', id: KEYBOARD, actions: [{ type, value }] }]);
+  const pointer = (pointerType, actions) =>
+    driver.actions([{ type: 'pointer', id: pointerType, parameters: { pointerType }, actions }]);
+  return {
+    // One window, one tab: a new page is a new visit in the same window.
+    async open(url, { viewport = { width: WIDTH, height: HEIGHT } } = {}) {
+      if (open) throw new Error('WebKit: one tab at a time');
+      open = true;
+      await driver.navigate('about:blank');
+      await fit(viewport);
+      await driver.navigate(url);
+      return tab({
+        evaluate: (fn, ...args) => driver.evaluate(fn, ...args),
+        keyDown: () => key('keyDown', ' '),
+        keyUp: () => key('keyUp', ' '),
+        otherKey: async (name) => {
+          const value = { Enter: '\uE007', ArrowUp: '\uE013' }[name] ?? name;
+          await key('keyDown', value);
+          await key('keyUp', value);
+        },
+        mouseDown: (x, y, button) => pointer(MOUSE, [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) },
+                                                     { type: 'pointerDown', button: BUTTONS[button] }]),
+        mouseUp: (button) => pointer(MOUSE, [{ type: 'pointerUp', button: BUTTONS[button] }]),
+        tap: (x, y) => pointer('touch', [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) },
+                                         { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]),
+        canvas: () => driver.elementScreenshot('canvas'),
+        click: async (selector) => {
+          const [x, y] = await driver.evaluate((css) => {
+            const box = document.querySelector(css).getBoundingClientRect();
+            return [box.left + box.width / 2, box.top + box.height / 2];
+          }, selector);
+          await pointer(MOUSE, [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) },
+                                { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
+        },
+        // MiniBrowser opens no second tab a driver can bring to the front:
+        // the window is minimised instead, which hides the page as a
+        // minimised window or a phone's app switch does.
+        hide: () => driver.minimize(),
+        show: () => fit(viewport),
+        reload: () => driver.refresh(),
+        close: async () => {
+          await driver.navigate('about:blank');
+          open = false;
+        },
+      });
+    },
+    close: () => driver.close(),
+  };
+}
+
+// ---- One tab, whatever the engine ------------------------------------------------------
+
+function tab(raw) {
+  const consoleSeen = () => raw.evaluate(() => window.__console ?? []);
+  return {
+    ...raw,
+    press: async () => {
+      await raw.keyDown();
+      await raw.keyUp();
+    },
+    mouseClick: async (x, y, button = 'left') => {
+      await raw.mouseDown(x, y, button);
+      await raw.mouseUp(button);
+    },
+    picture: async () => decodePng(await raw.canvas()),
+    console: consoleSeen,
+    lines: async () => (await consoleSeen()).filter((m) => m.type === 'log').map((m) => m.text),
+    frames: async () => (await consoleSeen()).filter((m) => m.type === 'log' && /^[01]$/.test(m.text)).length,
+    errors: async () => (await consoleSeen()).filter((m) => m.type === 'error' || m.type === 'pageerror'),
+    message: () => raw.evaluate(() => {
+      const m = document.getElementById('message');
+      return m && !m.hidden ? m.textContent : null;
+    }),
+    state: () => raw.evaluate(() => (typeof state === 'string' ? state : null)),
+    visibility: () => raw.evaluate(() => document.visibilityState),
+  };
+}

@@ -1,0 +1,262 @@
+// The page in the other browser engines, beside Chromium: Debian's default
+// browser, Firefox ESR, and WebKit (every iPhone browser is WebKit) as
+// WebKitGTK's MiniBrowser, each in a real window under Xvfb with Mesa's
+// llvmpipe. The page's main paths in each; what an engine's driver cannot
+// show is said in the README's table, not skipped here.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchEngine, tappedSite } from './engines.mjs';
+import { serve } from './server.mjs';
+import {
+  EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, SITE, START_MESSAGE, WIDTH, aircraftRows, decodePng, heard,
+  isLetter, jumpsBetween, launch, recordedSoFar, share, sleep, towerRuns, until,
+} from './skyhop.mjs';
+
+const LOAD_WITHIN = 30000;  // ms, a first visit compiling everything cold
+const CRASH_WITHIN = 8000;  // ms
+const AFTER_PRESS = 1000;  // ms listened to after each press
+const HELD = 250;  // ms a button stays down
+const SAME_PLACE = 2;  // px: the engines' rasterisers may round an edge apart
+const AWAY = 4000;  // ms hidden
+// Hidden just past the first flap's top (0.46 s), well before the round of
+// one press ends (1 s): going on can only fall, so a rise would be a flap.
+const PAST_FLAP_TOP = 550;  // ms
+// The round of one press, by the rules 0.95 to 1.0 s, as long frames and
+// the frame that sees the end make it here (the fair-start test measures
+// the same in Chromium).
+const ONE_PRESS_ROUND = [800, 1500];  // ms
+
+const NAMES = { firefox: 'Firefox ESR', webkit: 'WebKitGTK (MiniBrowser)' };
+// WebKitGTK's driver turns touch actions into mouse presses: a desktop
+// WebKitGTK has no touch events.
+const TAPS = { firefox: true, webkit: false };
+
+// Chromium's still frame, the one every engine must show.
+let chromiumStill;
+let tapped;
+before(async () => {
+  tapped = tappedSite();
+  const [browser, host] = [await launch(), await serve(SITE)];
+  try {
+    const page = await browser.newPage({ viewport: { width: WIDTH, height: HEIGHT } });
+    await page.goto(host.url);
+    await page.waitForFunction((text) => document.getElementById('message').textContent === text, START_MESSAGE);
+    await page.evaluate(() => { document.getElementById('message').hidden = true; });
+    const still = decodePng(await page.locator('canvas').screenshot({ scale: 'css' }));
+    chromiumStill = { aircraft: aircraftRows(still, 1), towers: towerRuns(still) };
+  } finally {
+    await browser.close();
+    await host.close();
+  }
+});
+after(() => tapped?.remove());
+
+const ends = (rows) => [rows[0], rows[rows.length - 1]];
+const meanRow = (picture) => {
+  const rows = aircraftRows(picture);
+  return rows.length ? rows.reduce((a, b) => a + b) / rows.length : null;
+};
+
+for (const name of Object.keys(NAMES)) {
+  describe(`in ${NAMES[name]}`, () => {
+    let engine, site;
+    before(async () => {
+      site = await serve(tapped.root);
+      engine = await launchEngine(name);
+    });
+    after(async () => {
+      await engine?.close();
+      await site?.close();
+    });
+
+    // A fresh visit, shown once the start message is up.
+    async function visit(url = site.url) {
+      const tab = await engine.open(url);
+      await until(async () => await tab.message() === START_MESSAGE, 'the start message', LOAD_WITHIN);
+      return tab;
+    }
+    const waitForCrash = (tab) =>
+      until(() => tab.evaluate(() => !document.getElementById('fly-again').hidden), 'the crash', CRASH_WITHIN);
+
+    test('loads on WebGL 2 without page errors and holds the still frame Chromium holds', async () => {
+      const tab = await visit();
+      try {
+        assert.equal(await tab.evaluate(() => Module.ctx instanceof WebGL2RenderingContext), true);
+        await sleep(1000);
+        assert.deepEqual(await tab.lines(), [EXTENTS_LINE, '0']);
+        assert.deepEqual(await tab.errors(), []);
+        await tab.evaluate(() => { document.getElementById('message').hidden = true; });
+        const still = await tab.picture();
+        assert.equal(share(still, isLetter), 0, 'the game-over text is up before any press');
+        const [aircraft, towers] = [aircraftRows(still, 1), towerRuns(still)];
+        assert.ok(aircraft.length > 10, 'no aircraft in the middle');
+        ends(aircraft).forEach((row, i) =>
+          assert.ok(Math.abs(row - ends(chromiumStill.aircraft)[i]) <= SAME_PLACE,
+                    `the aircraft spans rows ${ends(aircraft)}, in Chromium ${ends(chromiumStill.aircraft)}`));
+        assert.equal(towers.length, chromiumStill.towers.length, JSON.stringify([towers, chromiumStill.towers]));
+        towers.forEach((run, i) => run.forEach((value, j) =>
+          assert.ok(Math.abs(value - chromiumStill.towers[i][j]) <= SAME_PLACE,
+                    `towers at ${JSON.stringify(towers)}, in Chromium ${JSON.stringify(chromiumStill.towers)}`)));
+      } finally {
+        await tab.close();
+      }
+    });
+
+    const gestures = [
+      ['space', (tab) => tab.press()],
+      ['a click', (tab) => tab.mouseClick(640, 180)],
+      ...(TAPS[name] ? [['a tap', (tab) => tab.tap(640, 180)]] : []),
+    ];
+    for (const [gestureName, gesture] of gestures) {
+      test(`${gestureName} starts the game with its first flap: the round of one press`, async () => {
+        const tab = await visit();
+        try {
+          await tab.evaluate(() => {
+            const told = Module.onRoundOver;
+            Module.onRoundOver = () => {
+              window.__overAt = performance.now();
+              told();
+            };
+          });
+          await gesture(tab);
+          await waitForCrash(tab);
+          // From the first frame after the still one to the end of the round:
+          // with the flap the aircraft clears column 1's lower tower and
+          // meets it about a second later; without, it falls onto it as it
+          // comes, in under half a second.
+          const frames = (await tab.console()).filter((m) => m.type === 'log' && /^[01]$/.test(m.text));
+          const round = await tab.evaluate(() => window.__overAt) - frames[1].at;
+          assert.ok(round >= ONE_PRESS_ROUND[0] && round <= ONE_PRESS_ROUND[1],
+                    `the round lasted ${Math.round(round)} ms`);
+          assert.deepEqual(await tab.errors(), []);
+        } finally {
+          await tab.close();
+        }
+      });
+    }
+
+    test('each press is one flap, heard as one jump; other buttons and keys never flap', async () => {
+      const tab = await visit();
+      try {
+        const presses = [
+          ['the space bar', () => tab.press(), 1],
+          ['a click', () => tab.mouseClick(640, 180), 1],
+          ...(TAPS[name] ? [['a tap', () => tab.tap(640, 180), 1]] : []),
+          ['a right click', () => tab.mouseClick(640, 180, 'right'), 0],
+          ['a middle click', () => tab.mouseClick(640, 180, 'middle'), 0],
+          ['other keys', async () => {
+            for (const key of ['a', 'Enter', 'ArrowUp']) await tab.otherKey(key);
+          }, 0],
+          ['the space bar held down', async () => {
+            await tab.keyDown();
+            await sleep(HELD);
+            await tab.keyUp();
+          }, 1],
+        ];
+        // After the crash the aircraft falls far below every tower: the
+        // jumps play alone, with no near-miss call or explosion over them.
+        await tab.press();
+        await waitForCrash(tab);
+        await sleep(3000);
+        const marks = [];
+        for (const [, press] of presses) {
+          marks.push(await recordedSoFar(tab));
+          await press();
+          await sleep(AFTER_PRESS);
+        }
+        marks.push(await recordedSoFar(tab));
+        const counts = jumpsBetween(await heard(tab), marks);
+        assert.deepEqual(presses.map(([what], i) => [what, counts[i]]), presses.map(([what, , n]) => [what, n]));
+        assert.deepEqual(await tab.errors(), []);
+      } finally {
+        await tab.close();
+      }
+    });
+
+    test('left alone it crashes: the overlay, then "Fly again" starts a new round', async () => {
+      const tab = await visit();
+      try {
+        await tab.press();
+        await waitForCrash(tab);
+        await sleep(500);
+        assert.ok(share(await tab.picture(), isLetter) > 0.005, 'no game-over text after the crash');
+        await tab.click('#fly-again');
+        await until(async () => await tab.message() === START_MESSAGE, 'the new round\'s start message', LOAD_WITHIN);
+        assert.equal(share(await tab.picture(), isLetter), 0, 'the new round starts with the text up');
+        const framesAtStill = await tab.frames();
+        await tab.press();
+        await until(async () => await tab.frames() > framesAtStill + 5, 'frames in the new round');
+        assert.deepEqual(await tab.errors(), []);
+      } finally {
+        await tab.close();
+      }
+    });
+
+    test('after one visit it loads and plays with no network', async () => {
+      const host = await serve(tapped.root);
+      const tab = await visit(host.url);
+      try {
+        const build = await tab.evaluate(() => document.documentElement.dataset.build);
+        await tab.evaluate(async (name) => {
+          await navigator.serviceWorker.ready;
+          while (!(await caches.keys()).includes(name)) await new Promise((resolve) => setTimeout(resolve, 100));
+        }, `skyhop-${build}`);
+        await host.close();  // the host is gone: nothing answers any more
+        await tab.reload();
+        await until(async () => await tab.message() === START_MESSAGE, 'the start message offline', LOAD_WITHIN);
+        const framesAtStill = await tab.frames();
+        await tab.press();
+        await until(async () => await tab.frames() > framesAtStill + 5, 'frames offline');
+        assert.deepEqual(await tab.errors(), []);
+      } finally {
+        await tab.close();
+        await host.close();
+      }
+    });
+
+    test('hidden mid-round, the page holds the game and goes on where it stopped', async () => {
+      const tab = await visit();
+      try {
+        await tab.evaluate(() => {
+          addEventListener('visibilitychange', () => { window.__hiddenAt ??= performance.now(); });
+          const told = Module.onRoundOver;
+          Module.onRoundOver = () => {
+            window.__overAt = performance.now();
+            told();
+          };
+        });
+        await tab.press();
+        await sleep(PAST_FLAP_TOP);
+        await tab.hide();
+        assert.equal(await tab.visibility(), 'hidden');
+        const framesWhenHidden = await tab.frames();
+        await sleep(AWAY);
+        assert.equal(await tab.frames(), framesWhenHidden, 'frames ran while the page was hidden');
+        await tab.show();
+        assert.equal(await tab.visibility(), 'visible');
+        // Hidden mid-round, so it waits for the player, the held picture up.
+        assert.equal(await tab.message(), GO_ON_MESSAGE);
+        assert.ok(meanRow(await tab.picture()) !== null, 'no aircraft in the held picture');
+        await sleep(1000);
+        assert.equal(await tab.frames(), framesWhenHidden, 'frames ran before the player went on');
+        const goingOn = await recordedSoFar(tab);
+        await tab.press();
+        await waitForCrash(tab);
+        // The round's game time leaves out the time away: it is the round of
+        // one press. Counted, the time away would end it in the first frame
+        // after going on.
+        const frames = (await tab.console()).filter((m) => m.type === 'log' && /^[01]$/.test(m.text));
+        const [hiddenAt, overAt] = await tab.evaluate(() => [window.__hiddenAt, window.__overAt]);
+        const round = (hiddenAt - frames[1].at) + (overAt - frames[framesWhenHidden].at);
+        assert.ok(round >= ONE_PRESS_ROUND[0] && round <= ONE_PRESS_ROUND[1],
+                  `the round lasted ${Math.round(round)} ms of game time`);
+        // Going on is no flap: no jump after it.
+        const [jumps] = jumpsBetween(await heard(tab), [goingOn, await recordedSoFar(tab)]);
+        assert.equal(jumps, 0, 'going on flapped');
+        assert.deepEqual(await tab.errors(), []);
+      } finally {
+        await tab.close();
+      }
+    });
+  });
+}
