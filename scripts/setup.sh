@@ -59,11 +59,12 @@ if [ "$PROFILE" = all ]; then
     debootstrap
   )
   # The web build and its tests: Debian's emscripten, zopflipng for its
-  # picture, and Chromium (the node packages come from package-lock.json
-  # below). SKYHOP_SETUP_WEB=0 leaves them out, for a system without
-  # Node.js 20.
+  # picture, and the browsers it is played in: Chromium, Firefox ESR, and
+  # WebKitGTK's MiniBrowser with its WebDriver (the node packages come from
+  # package-lock.json below). SKYHOP_SETUP_WEB=0 leaves them out, for a
+  # system without Node.js 20.
   if [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
-    PACKAGES+=(emscripten zopfli chromium)
+    PACKAGES+=(emscripten zopfli chromium firefox-esr webkit2gtk-driver)
   fi
   if [ "$VERSION_CODENAME" = trixie ]; then
     # GLFW 3.4 plays natively on Wayland, tested under a headless compositor

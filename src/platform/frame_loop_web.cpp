@@ -79,7 +79,9 @@ void animationFrame(void* game)
 extern "C" EMSCRIPTEN_KEEPALIVE void skyhopHold()
 {
     if (held) return;
-    clockWhenHeld = glfwGetTime();
+    // Gone on with no frame since, the clock has not gone on yet: the
+    // time until then (a still frame looked at) is no game time either.
+    if (!goingOn) clockWhenHeld = glfwGetTime();
     held = true;
 }
 

@@ -1,7 +1,8 @@
 // The other browser engines, played as players meet them: Debian's Firefox
 // ESR over WebDriver BiDi (puppeteer-core), and WebKitGTK's MiniBrowser over
 // W3C WebDriver (WebKitWebDriver), each in a real window on a private Xvfb
-// with Mesa's llvmpipe, with a private PulseAudio null sink as the speakers.
+// with Mesa's llvmpipe, and a private PulseAudio null sink as the speakers
+// where a test listens.
 // Both get one interface, a tab: load a page, run script in it, real keys,
 // clicks and taps, the canvas as a picture, and the tab hidden and shown
 // again as far as the engine lets a driver do it.
@@ -98,15 +99,21 @@ function stop(child) {
   });
 }
 
-// The engine's browser on its own display and speakers: { name, open, close }.
-export async function launchEngine(name) {
+// A machine with no sound: a sound server address where none answers.
+const NO_SOUND = { env: { PULSE_SERVER: 'unix:/nonexistent/skyhop/pulse' }, stop: async () => {} };
+
+// The engine's browser on its own display, with speakers (`sound`) or
+// without: { name, open, close }. Without, the browser has no sound to
+// start at the first gesture; with, starting it holds a page's main thread
+// up to a second or two here, so the tests that need no sound go without.
+export async function launchEngine(name, { sound = false } = {}) {
   const missing = ENGINES[name].needs.filter((path) => !existsSync(path));
   if (missing.length) throw new Error(`${name}: not installed: ${missing.join(', ')} (scripts/setup.sh installs it)`);
   const xvfb = await startXvfb();
-  const pulse = await startPulse().catch(async (error) => {
+  const pulse = sound ? await startPulse().catch(async (error) => {
     await xvfb.stop();
     throw error;
-  });
+  }) : NO_SOUND;
   const env = { ...process.env, ...pulse.env, DISPLAY: xvfb.display };
   delete env.WAYLAND_DISPLAY;
   try {

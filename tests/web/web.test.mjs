@@ -5,11 +5,15 @@ import assert from 'node:assert/strict';
 import { AUDIO_TAP, PROGRESS_TAP, playground } from './fixture.mjs';
 import { serve } from './server.mjs';
 import {
-  EXTENTS_LINE, HEIGHT, HOVER_PERIOD, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH, aircraftRows, aircraftSeen,
+  EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, HOVER_PERIOD, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH, aircraftRows, aircraftSeen,
   bestMatch, heard, hover, isLetter, isSky, openGame, recordedSoFar, resample, share, sleep, soundAt, towerRuns, until,
 } from './skyhop.mjs';
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
+const STILL_LOOKED_AT = 2000;  // ms
+// The round of one press from the still frame: 0.95 to 1.0 s by the rules,
+// seen at the end of the frame that finds it.
+const ONE_PRESS_ROUND = [850, 1300];  // ms
 const SLOW_HOST = 200e3;  // bytes a second: over two seconds for what the game starts with
 
 const ground = playground();
@@ -176,6 +180,42 @@ for (const [when, serving] of soundTimings) {
     assert.ok(after.at < 0.5 * MATCH_RATE, `the jump came ${(after.at / MATCH_RATE).toFixed(2)} s after the flap`);
   });
 }
+
+test('put away in the same moment as the first press: the time the start message stood is no game time', async () => {
+  const game = await openGame(ground.browser, ground.site.url);
+  await game.waitForStill();
+  await sleep(STILL_LOOKED_AT);
+  // The first press and the page frozen (a phone switching apps) in one
+  // task, before the game has run a frame.
+  await game.page.evaluate(() => {
+    dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ', keyCode: 32, bubbles: true }));
+    dispatchEvent(new KeyboardEvent('keyup', { code: 'Space', key: ' ', keyCode: 32, bubbles: true }));
+    document.dispatchEvent(new Event('freeze'));
+  });
+  assert.equal(await game.message(), GO_ON_MESSAGE);
+  const framesHeld = game.frames();
+  // When the first frame after going on and the end of the round come.
+  await game.page.evaluate(() => {
+    const log = console.log;
+    console.log = (...line) => {
+      window.__firstFrameAt ??= performance.now();
+      log(...line);
+    };
+    const told = Module.onRoundOver;
+    Module.onRoundOver = () => {
+      window.__overAt = performance.now();
+      told();
+    };
+  });
+  await game.page.keyboard.press('Space');  // goes on: no flap
+  await waitForCrash(game);
+  // The round of the first press, from going on; counted, the seconds the
+  // start message stood drop the aircraft below every tower at once.
+  const round = await game.page.evaluate(() => window.__overAt - window.__firstFrameAt);
+  assert.ok(game.frames() > framesHeld);
+  assert.ok(round >= ONE_PRESS_ROUND[0] && round <= ONE_PRESS_ROUND[1], `the round lasted ${Math.round(round)} ms`);
+  await game.close();
+});
 
 test('lost graphics are told, with "Fly again"; the message stays when the browser gives them back', async () => {
   const game = await openGame(ground.browser, ground.site.url);
