@@ -12,7 +12,9 @@ node -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' || flags+=(--exp
 # are in by then. Node.js 20.14 and newer.
 if node --test-force-exit -e '' 2> /dev/null; then flags+=(--test-force-exit); fi
 # A test or a hook that hangs fails on its own, by name, long before CI's
-# limit. The longest test takes well under a minute. Node.js 20.11 and newer.
-TEST_BOUND_MS=180000
+# limit. Node.js 20.11 and newer. The bound holds for each test file as a
+# whole too: the longest (the other engines, the fair start) take about two
+# minutes, more on a busy machine.
+TEST_BOUND_MS=360000
 if node --test-timeout="$TEST_BOUND_MS" -e '' 2> /dev/null; then flags+=(--test-timeout="$TEST_BOUND_MS"); fi
 exec node "${flags[@]}" --test tests/web/
