@@ -61,7 +61,7 @@ chroot "$ROOT" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/u
     SKYHOP_SKIP_SETUP=1 bash scripts/build-web.sh > /dev/null
     # The Windows build and the long soak are tested on the Debian 12 host.
     ctest --test-dir build --output-on-failure -j2 -E "integration\.test_(windows|soak)$"
-    echo "debian13: the web build, played in Chromium"
+    echo "debian13: the web build, played in Chromium, Firefox ESR and WebKitGTK"
     bash scripts/test-web.sh
     echo "debian13: the Debian 12 package, installed and run on Debian 13"
     cd tests/integration

@@ -28,7 +28,7 @@ if [ "$web" = 0 ]; then
   echo "test: SKYHOP_SETUP_WEB=0: the web build and its tests are left out"
 else
   bash scripts/test-web.sh
-  part "the web build in Chromium"
+  part "the web build in Chromium, Firefox ESR and WebKitGTK"
 fi
 
 # Hardening: the sanitizer build (unit tests and one run of the game) and a
