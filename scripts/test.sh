@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs every
 # test (unit, the real program under Xvfb, the Windows build under Wine, the
-# web build in headless Chromium, the sanitizer build and the fuzzer), then
+# web build in Chromium, Firefox ESR and WebKitGTK, the sanitizer build and
+# the fuzzer), then
 # the suite again on Debian 13 in a debootstrap root (X11 and Wayland).
 # Exits non-zero if any fails.
 # SKYHOP_DEBIAN13=0 leaves the Debian 13 part out; SKYHOP_SETUP_WEB=0 the
