@@ -11,6 +11,7 @@ const AWAY = 6000;  // ms
 // A flap climbs for about 0.46 s (30 units/s against 65 units/s²); hidden
 // after its top, going on can only fall, so any climb would be a flap.
 const PAST_FLAP_TOP = 550;  // ms
+const SECOND_PRESS = 640;  // ms into the round (0.58 to 0.75 s clears column 1 at any pace)
 const CRASH_WITHIN = 8000;  // ms, left alone
 // A hidden tab's screenshot is the last picture Chromium composited, which
 // can be one frame older than the last the game drew (a frame takes up to
@@ -52,9 +53,21 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
                                       "document.getElementById('message').textContent : null");
   const state = () => game.evaluate('typeof state === "string" ? state : null');
 
-  // Mid-round: just past the first flap's top. Every round starts from the
-  // same still frame, and this one ends about a second after its first press.
+  // Mid-round: just past a flap's top. Every round starts from the same
+  // still frame: one press ends it about a second later, on column 1; a
+  // second press 0.58 to 0.75 s into the round carries the aircraft past
+  // column 1, to meet column 2 about two seconds in. Hidden past that
+  // second flap's top, going on leaves over half a second before the
+  // crash, whose shake would move the picture.
   await until(async () => await message() === START_MESSAGE, 'the start message', 20000);
+  // The round's clock starts at its first frame: the second press is timed
+  // from there, in the page.
+  await game.evaluate(`{ const log = console.log;
+    console.log = (...line) => { window.__firstFrameAt ??= performance.now(); log(...line); }; }`);
+  await game.key(...SPACE);
+  await game.evaluate(`new Promise((resolve) => { const check = () =>
+    window.__firstFrameAt !== undefined && performance.now() - window.__firstFrameAt >= ${SECOND_PRESS}
+      ? resolve() : setTimeout(check, 5); check(); })`);
   await game.key(...SPACE);
   await sleep(PAST_FLAP_TOP);
   assert.equal(await state(), 'playing', 'the round ended before it could be hidden');
