@@ -2,7 +2,9 @@
 // wrong in it, for drivers that cannot listen themselves (W3C WebDriver):
 // into window.__console as { type, text, at }, with types as Playwright
 // names them ('log', 'warning', 'error', 'pageerror') and the page's clock
-// (performance.now()) at each.
+// (performance.now()) at each. Also the input and visibility events as the
+// page first gets them (before its own listeners), into window.__events as
+// { type, at, code, repeat }, to tell a driver's doubled key from a flap.
 (() => {
   const seen = [];
   window.__console = seen;
@@ -14,5 +16,11 @@
     };
   }
   addEventListener('error', (event) => seen.push({ type: 'pageerror', text: event.message, at: performance.now() }));
+  const events = [];
+  window.__events = events;
+  const note = (event) => events.push({ type: event.type, at: performance.now(), code: event.code, repeat: event.repeat });
+  for (const type of ['keydown', 'keyup', 'pointerdown', 'pointerup', 'blur', 'focus']) addEventListener(type, note, true);
+  document.addEventListener('visibilitychange', () =>
+    events.push({ type: `visibility ${document.visibilityState}`, at: performance.now() }), true);
   addEventListener('unhandledrejection', (event) => seen.push({ type: 'pageerror', text: String(event.reason), at: performance.now() }));
 })();

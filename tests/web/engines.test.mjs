@@ -252,12 +252,18 @@ for (const name of Object.keys(NAMES)) {
         // time away would end it in the first frame after going on; a flap
         // on going on would have it end elsewhere (0.7 to 0.93 s or 1.7 s on).
         const frames = (await tab.console()).filter((m) => m.type === 'log' && /^[01]$/.test(m.text));
-        const [hiddenAt, overAt] = await tab.evaluate(() => [window.__hiddenAt, window.__overAt]);
+        const [hiddenAt, overAt, events] =
+          await tab.evaluate(() => [window.__hiddenAt, window.__overAt, window.__events]);
         const before = framesWhenHidden > 1 ? hiddenAt - frames[1].at : 0;  // no frame yet: no game time
         const after = overAt - frames[framesWhenHidden].at;
+        // What the page got, on the round's clock, to tell a doubled key from a flap.
+        const got = events.map((e) => `${e.type}${e.repeat ? ' (repeat)' : ''} ${Math.round(e.at - frames[1].at)}`);
         assert.ok(before + after >= ONE_PRESS_ROUND[0] && before + after <= ONE_PRESS_ROUND[1],
                   `the round lasted ${Math.round(before + after)} ms of game time ` +
-                  `(${Math.round(before)} before the page was hidden, ${Math.round(after)} after going on)`);
+                  `(${Math.round(before)} before the page was hidden, ${Math.round(after)} after going on); ` +
+                  `the page got, in ms from its first frame: ${got.join(', ')}; ` +
+                  `going on at ${Math.round(frames[framesWhenHidden].at - frames[1].at)}; ` +
+                  `errors: ${JSON.stringify(await tab.errors())}`);
         assert.deepEqual(await tab.errors(), []);
       } finally {
         await tab.close();
