@@ -9,6 +9,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -131,12 +132,14 @@ class Game:
         self.window.send_event(event, event_mask=X.NoEventMask)
         x.sync()
 
-    def press_keys(self, keysyms):
+    def press_keys(self, keysyms, x=None):
         """Real key events through XTEST: press each in order, then release
-        them in reverse (["Shift_L", "space"] is shift held with space)."""
-        x = self.xvfb.x
+        them in reverse (["Shift_L", "space"] is shift held with space).
+        x: another connection to the same X server, for another thread (an
+        Xlib connection is not to be shared between threads)."""
+        x = x or self.xvfb.x
         codes = [x.keysym_to_keycode(XK.string_to_keysym(k)) for k in keysyms]
-        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        x.create_resource_object("window", self.window.id).set_input_focus(X.RevertToParent, X.CurrentTime)
         x.sync()
         for code in codes:
             xtest.fake_input(x, X.KeyPress, code)
@@ -146,18 +149,23 @@ class Game:
             xtest.fake_input(x, X.KeyRelease, code)
         x.sync()
 
-    def press_space(self):
-        self.press_keys(["space"])
+    def press_space(self, x=None):
+        self.press_keys(["space"], x)
 
     def resize(self, width, height):
         self.window.configure(width=width, height=height)
         self.xvfb.x.sync()
 
-    def screenshot(self):
-        """The window's pixels as (width, height, rows of (r, g, b) bytes)."""
+    def screenshot(self, band=False):
+        """The window's pixels as (width, height, rows of (r, g, b) bytes).
+        band: only the middle band where the aircraft flies (aircraft_rows
+        reads it the same), a quarter of the bytes: reading a whole window
+        back took up to 0.45 s on a busy machine, longer than the aircraft
+        stays in view untended."""
         geometry = self.window.get_geometry()
-        image = self.window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
-        return Picture(geometry.width, geometry.height, image.data)
+        x0, width = (geometry.width // 2 - AIRCRAFT_BAND, 2 * AIRCRAFT_BAND) if band else (0, geometry.width)
+        image = self.window.get_image(x0, 0, width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        return Picture(width, geometry.height, image.data)
 
     # ---- End -------------------------------------------------------------------
     def wait(self, timeout=20.0):
@@ -263,15 +271,20 @@ class GameTestCase(unittest.TestCase):
             err = f.read()[-1500:]
         return f"status {rc}, stdout {game.stdout()[:400]!r}, stderr ends {err!r}"
 
-    def assert_space_lifts(self, game):
-        """A space press makes the aircraft climb, seen in two screenshots."""
-        before = aircraft_rows(game.screenshot())
-        game.press_space()
-        time.sleep(0.25)
-        after = aircraft_rows(game.screenshot())
-        self.assertTrue(before and after, "the aircraft is not on screen")
-        # Screen rows grow downwards: a climb makes them smaller.
-        self.assertLess(sum(after) / len(after), sum(before) / len(before) - 5)
+    def assert_space_lifts(self, game, seconds=4.0):
+        """Space presses make the aircraft climb: pressed at the hovering
+        pace, it is seen higher in a later picture than in an earlier one,
+        which a falling aircraft never is."""
+        seen = []
+
+        def look(picture):
+            rows = aircraft_rows(picture)
+            if rows:
+                seen.append(sum(rows) / len(rows))
+            return climb(seen) > CLIMB_SEEN
+
+        self.assertTrue(hover(game, seconds, look, band=True),
+                        f"no climb seen while space was pressed; mean rows seen {seen}")
 
     def run_to_end(self, timeout=20.0):
         """Starts the game where start-up is expected to fail and waits for it."""
@@ -293,11 +306,14 @@ def is_letter(rgb, tolerance=12):
     return all(abs(a - b) <= tolerance for a, b in zip(rgb, LETTER_RGB))
 
 
+AIRCRAFT_BAND = 160  # px each side of the middle: the aircraft, tilted or not
+
+
 def aircraft_rows(picture, step=2):
     """Screen rows (top = 0) where aircraft-red pixels are, over the middle band."""
     rows = []
     for y in range(0, picture.height, step):
-        for x in range(picture.width // 2 - 160, picture.width // 2 + 160, step):
+        for x in range(picture.width // 2 - AIRCRAFT_BAND, picture.width // 2 + AIRCRAFT_BAND, step):
             if is_aircraft(picture.pixel(x, y)):
                 rows.append(y)
                 break
@@ -314,18 +330,55 @@ def letter_pixels(picture, step=4):
 HOVER_PERIOD = 0.85
 
 
-def hover(game, seconds, each_picture):
+def hover(game, seconds, each_picture, band=False):
     """Keeps the aircraft in the air for a while, handing every screenshot
-    taken meanwhile to each_picture(picture); stops early when it returns True."""
-    start = time.monotonic()
-    presses = 0
-    while time.monotonic() - start < seconds:
-        if time.monotonic() - start >= presses * HOVER_PERIOD:
-            game.press_space()
-            presses += 1
-        if each_picture(game.screenshot()):
-            return True
-    return False
+    taken meanwhile to each_picture(picture); stops early when it returns True.
+    The presses keep their pace on a thread of their own: looking at a
+    picture can take longer than a period on a busy machine, and presses
+    that wait for it let the aircraft sink into the towers."""
+    stop = threading.Event()
+
+    def keep_pressing():
+        x = xdisplay.Display(game.xvfb.name)
+        try:
+            start = time.monotonic()
+            presses = 0
+            while not stop.is_set():
+                game.press_space(x)
+                presses += 1
+                stop.wait(max(0.0, start + presses * HOVER_PERIOD - time.monotonic()))
+        finally:
+            x.close()
+
+    presser = threading.Thread(target=keep_pressing)
+    presser.start()
+    try:
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if each_picture(game.screenshot(band)):
+                return True
+        return False
+    finally:
+        stop.set()
+        presser.join()
+
+
+# Whether presses made the aircraft climb, told from pictures in order (the
+# frame that first shows a flap can come late on a busy machine): falling,
+# a later picture never shows it higher than an earlier one. A climb shows
+# it about 70 px higher at its top than just before the flap; the crash's
+# camera shake moves the picture by at most 22 px.
+CLIMB_SEEN = 30  # px
+
+
+def climb(rows):
+    """The most a later row lies above an earlier one (rows grow downwards)."""
+    best, lowest = 0.0, None
+    for row in rows:
+        if lowest is not None:
+            best = max(best, lowest - row)
+        lowest = row if lowest is None else max(lowest, row)
+    return best
 
 
 def runs(picture, y, keep):

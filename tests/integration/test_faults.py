@@ -11,7 +11,7 @@ import unittest
 
 import numpy as np
 
-from harness import ASSETS, EXTENTS_LINE, HEIGHT, HOVER_PERIOD, GameTestCase, aircraft_rows, letter_pixels
+from harness import ASSETS, EXTENTS_LINE, HEIGHT, GameTestCase, aircraft_rows, letter_pixels
 from test_sound import ATTACK, FOUND, RATE, PulseServer, best_match, load_wav
 
 # A close request must end the game within this, whatever the sound server
@@ -25,7 +25,9 @@ USUAL_STDOUT = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
 SOUNDS = ("jump.wav", "explosion.wav", "near-miss.wav")
 MIDDLE_ROW = HEIGHT // 2
 FLY_PRESS_GAP = 0.35  # seconds: a press climbs for 0.46 s
-FALLING_AFTER = 0.6  # seconds after a press: falling at 9 units a second
+# Frames a second that show the game going on: a stall gives none, and
+# this machine's software GL gave about 7 idle and 4 beside two busy loops.
+FRAMES_A_SECOND = 2
 
 
 class FaultTestCase(GameTestCase):
@@ -36,7 +38,7 @@ class FaultTestCase(GameTestCase):
         pace drifts: a few seconds of it take the aircraft out of the top."""
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            rows = aircraft_rows(game.screenshot())
+            rows = aircraft_rows(game.screenshot(band=True))
             if rows:
                 self.last_seen_low = sum(rows) / len(rows) > MIDDLE_ROW
             low = getattr(self, "last_seen_low", True)
@@ -49,32 +51,8 @@ class FaultTestCase(GameTestCase):
         """Flown meanwhile, so that the jump is asked for and the aircraft stays in view."""
         before = game.frame_lines()
         self.fly(game, seconds)
-        self.assertGreater(game.frame_lines(), before + 5, "frames stopped: " + self.describe(game))
-
-    def assert_space_lifts(self, game):
-        """A space press makes the aircraft climb. A tower standing still
-        after a crash can hide the hovering aircraft for a moment: it is
-        looked for a few times, flown meanwhile."""
-        for _ in range(3):
-            self.fly(game, HOVER_PERIOD)  # about the middle first
-            # Falling by now, so that only this press can make it climb.
-            time.sleep(max(0.0, getattr(self, "last_press", 0.0) + FALLING_AFTER - time.monotonic()))
-            before = aircraft_rows(game.screenshot())
-            if before:
-                game.press_space()
-                # Its highest point while the climb lasts, whatever a busy
-                # machine delays: without the press it only goes on falling.
-                seen = []
-                watch_end = time.monotonic() + FALLING_AFTER
-                while time.monotonic() < watch_end:
-                    rows = aircraft_rows(game.screenshot())
-                    if rows:
-                        seen.append(sum(rows) / len(rows))
-                if seen:
-                    # Screen rows grow downwards: a climb makes them smaller.
-                    self.assertLess(min(seen), sum(before) / len(before) - 5)
-                    return
-        self.fail("the aircraft is not on screen")
+        self.assertGreaterEqual(game.frame_lines() - before, FRAMES_A_SECOND * seconds,
+                                "frames stopped: " + self.describe(game))
 
     def assert_closes_in_time(self, game):
         start = time.monotonic()
