@@ -9,7 +9,7 @@ import { launchEngine, tappedSite } from './engines.mjs';
 import { serve } from './server.mjs';
 import {
   EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, SITE, START_MESSAGE, WIDTH, aircraftRows, decodePng, heard,
-  isLetter, jumpsBetween, launch, recordedSoFar, share, sleep, towerRuns, until,
+  isLetter, jumpsBetween, launch, onePressRoundProblem, recordedSoFar, share, sleep, towerRuns, until,
 } from './skyhop.mjs';
 
 const LOAD_WITHIN = 30000;  // ms, a first visit compiling everything cold
@@ -24,8 +24,9 @@ const AWAY = 4000;  // ms hidden
 // take up to a few tenths: the frame that finds the crash can come late,
 // and long frames fly a lower arc that meets the tower early. Told apart
 // from a round without its first flap (0.43 to 0.6 s) and from one that
-// counts the time away (over in the first frame back). The fair-start
-// test measures the round closely in Chromium.
+// counts the time away (over in the first frame back); or on column 2,
+// where a long frame stepped past column 1 (onePressRoundProblem). The
+// fair-start test measures the round closely in Chromium.
 const ONE_PRESS_ROUND = [700, 1400];  // ms
 
 const NAMES = { firefox: 'Firefox ESR', webkit: 'WebKitGTK (MiniBrowser)' };
@@ -127,9 +128,8 @@ for (const name of Object.keys(NAMES)) {
           // meets it about a second later; without, it falls onto it as it
           // comes, in under half a second.
           const frames = (await tab.console()).filter((m) => m.type === 'log' && /^[01]$/.test(m.text));
-          const round = await tab.evaluate(() => window.__overAt) - frames[1].at;
-          assert.ok(round >= ONE_PRESS_ROUND[0] && round <= ONE_PRESS_ROUND[1],
-                    `the round lasted ${Math.round(round)} ms`);
+          const overAt = await tab.evaluate(() => window.__overAt);
+          assert.equal(onePressRoundProblem(frames.slice(1).map((m) => m.at), overAt, ONE_PRESS_ROUND), null);
           assert.deepEqual(await tab.errors(), []);
         } finally {
           await tab.close();
@@ -256,9 +256,12 @@ for (const name of Object.keys(NAMES)) {
           await tab.evaluate(() => [window.__hiddenAt, window.__overAt, window.__events]);
         const before = framesWhenHidden > 1 ? hiddenAt - frames[1].at : 0;  // no frame yet: no game time
         const after = overAt - frames[framesWhenHidden].at;
+        // The round's frames on its own clock: the time away taken out.
+        const away = frames[framesWhenHidden].at - (framesWhenHidden > 1 ? hiddenAt : frames[framesWhenHidden].at);
+        const onRoundClock = frames.slice(1).map((m, i) => (i + 1 < framesWhenHidden ? m.at : m.at - away));
         // What the page got, on the round's clock, to tell a doubled key from a flap.
         const got = events.map((e) => `${e.type}${e.repeat ? ' (repeat)' : ''} ${Math.round(e.at - frames[1].at)}`);
-        assert.ok(before + after >= ONE_PRESS_ROUND[0] && before + after <= ONE_PRESS_ROUND[1],
+        assert.ok(onePressRoundProblem(onRoundClock, overAt - away, ONE_PRESS_ROUND) === null,
                   `the round lasted ${Math.round(before + after)} ms of game time ` +
                   `(${Math.round(before)} before the page was hidden, ${Math.round(after)} after going on); ` +
                   `the page got, in ms from its first frame: ${got.join(', ')}; ` +

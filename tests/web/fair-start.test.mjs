@@ -9,15 +9,18 @@
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
+import { fileURLToPath } from 'node:url';
 import { playground } from './fixture.mjs';
 import {
-  START_MESSAGE, aircraftRows, busyLoops, decodePng, isLetter, openGame, share, sleep, towerRuns,
+  START_MESSAGE, aircraftRows, busyLoops, decodePng, isLetter, onePressRoundProblem, openGame, share, sleep,
+  towerRuns,
 } from './skyhop.mjs';
 
-// When the round of one press ends, after the press, by the rules: 0.95 to
-// 1.0 s at a steady pace. The page sees it at the end of the frame that
-// crosses it, which on a slowed CPU can come a frame later (a frame there
-// takes up to about 0.25 s), and a long frame can overshoot a little early.
+// When the round of one press ends, after its first frame, by the rules:
+// 0.95 to 1.0 s at a steady pace. The page sees it at the end of the frame
+// that crosses it, which on a slowed CPU can come a frame later (a frame
+// there takes up to about 0.25 s), and a long frame can overshoot a little
+// early; a long frame can also step past column 1 (onePressRoundProblem).
 const ONE_PRESS_CRASH = [850, 1400];  // ms
 const STILL_ON_AT = 400;  // ms after the press: the aircraft is still climbing
 const CRASH_WITHIN = 8000;  // ms
@@ -28,8 +31,10 @@ const ground = playground();
 
 // The still frame, as the player sees it (the start message taken away),
 // and the round one press plays, on a fresh page.
+const CONSOLE_TAP = fileURLToPath(new URL('console-tap.js', import.meta.url));
+
 async function oneLoad(options) {
-  const game = await openGame(ground.browser, ground.site.url, options);
+  const game = await openGame(ground.browser, ground.site.url, { ...options, initScripts: [CONSOLE_TAP] });
   try {
     await game.waitForStill();
     const frames = game.frames();
@@ -47,14 +52,17 @@ async function oneLoad(options) {
       };
     });
     await game.page.keyboard.press('Space');
-    await sleep(STILL_ON_AT);
-    const stateSoonAfter = await game.state();
     await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: CRASH_WITHIN });
-    const crashAfter = await game.page.evaluate(() => window.__overAt - window.__pressedAt);
+    const [pressedAt, overAt, frameTimes] = await game.page.evaluate(() => [window.__pressedAt, window.__overAt,
+      window.__console.filter((m) => m.type === 'log' && /^[01]$/.test(m.text)).map((m) => m.at)]);
+    const crashAfter = overAt - pressedAt;
+    const roundFrames = frameTimes.filter((at) => at > pressedAt);
+    const roundProblem = onePressRoundProblem(roundFrames, overAt, ONE_PRESS_CRASH);
+    const onColumn1 = overAt - roundFrames[0] <= ONE_PRESS_CRASH[1];
     await sleep(SHAKE_SETTLES);
     const standing = towerRuns(await game.picture());
     return {
-      frames, message, stateSoonAfter, crashAfter, standing,
+      frames, message, crashAfter, roundProblem, onColumn1, standing,
       digest: createHash('sha256').update(still.data).digest('hex'),
       aircraft: aircraftRows(still, 1),
       towers: towerRuns(still),
@@ -98,17 +106,21 @@ describe('a fair start', () => {
           assert.deepEqual(span(seen.aircraft), span(reference.aircraft), 'the aircraft stands elsewhere');
           assert.deepEqual(seen.towers, reference.towers, 'the columns stand elsewhere');
           assert.equal(seen.digest, reference.digest, 'the still frame differs from the idle machine\'s');
-          // The round is on after the press, and ends as the rules say.
-          assert.equal(seen.stateSoonAfter, 'playing', `the round ended within ${STILL_ON_AT} ms of the press`);
-          assert.ok(seen.crashAfter >= ONE_PRESS_CRASH[0] && seen.crashAfter <= ONE_PRESS_CRASH[1],
-                    `the round of one press ended ${Math.round(seen.crashAfter)} ms after it`);
-          // On the same tower: the columns stand where they stood on the idle machine.
-          assert.equal(seen.standing.length, reference.standing.length, JSON.stringify([seen.standing, reference.standing]));
-          seen.standing.forEach(([y, x0, x1], i) => {
-            const [ry, rx0, rx1] = reference.standing[i];
-            assert.ok(y === ry && Math.abs(x0 - rx0) <= STANDING_TOLERANCE && Math.abs(x1 - rx1) <= STANDING_TOLERANCE,
-                      `the towers stand at ${JSON.stringify(seen.standing)}, not ${JSON.stringify(reference.standing)}`);
-          });
+          // The round is on after the press, and ends as the rules say. Both
+          // on the page's clock: on a busy machine this test's own timers
+          // can wake a second late.
+          assert.ok(seen.crashAfter >= STILL_ON_AT, `the round ended within ${STILL_ON_AT} ms of the press`);
+          assert.equal(seen.roundProblem, null);
+          // On the same tower: the columns stand where they stood on the idle
+          // machine (unless a long frame stepped past it).
+          if (seen.onColumn1) {
+            assert.equal(seen.standing.length, reference.standing.length, JSON.stringify([seen.standing, reference.standing]));
+            seen.standing.forEach(([y, x0, x1], i) => {
+              const [ry, rx0, rx1] = reference.standing[i];
+              assert.ok(y === ry && Math.abs(x0 - rx0) <= STANDING_TOLERANCE && Math.abs(x1 - rx1) <= STANDING_TOLERANCE,
+                        `the towers stand at ${JSON.stringify(seen.standing)}, not ${JSON.stringify(reference.standing)}`);
+            });
+          }
         }
       } finally {
         await stopBusy?.();

@@ -191,6 +191,27 @@ export function hover(flap) {
   };
 }
 
+// The round of one press, in ms of game time from its first frame. By the
+// rules it meets column 1's lower tower 0.95 to 1.0 s in, only grazing its
+// corner for about a tenth of a second: a frame of 0.14 s or more across
+// that moment (a busy machine draws such frames) steps past it, as the
+// rules step (no frame time is cut short), and the round ends on column 2
+// instead, 1.69 to 1.75 s in. `frames`: the times of the round's frames,
+// the first one its start; `over`: when it ended. Gives what is wrong, or
+// null. `within`: the first window, widened where frames are coarse.
+export const GRAZES_COLUMN_1 = [800, 1050];  // ms of game time
+export const STEPS_PAST = 140;  // ms: a frame at least this long may step past column 1
+export const ENDS_ON_COLUMN_2 = [1600, 1950];  // ms
+export function onePressRoundProblem(frames, over, within) {
+  const length = over - frames[0];
+  if (length >= within[0] && length <= within[1]) return null;
+  const steppedPast = frames.some((at, i) => i > 0 && at - frames[i - 1] >= STEPS_PAST &&
+    at - frames[0] >= GRAZES_COLUMN_1[0] && frames[i - 1] - frames[0] <= GRAZES_COLUMN_1[1]);
+  if (steppedPast && length >= ENDS_ON_COLUMN_2[0] && length <= ENDS_ON_COLUMN_2[1]) return null;
+  const gaps = frames.slice(1).map((at, i) => Math.round(at - frames[i]));
+  return `the round of one press lasted ${Math.round(length)} ms of game time (frame gaps ${gaps.join(' ')})`;
+}
+
 // Whether the aircraft is in the picture (picture() gives one) in any of a
 // few looks a hover apart: a tower standing still after a crash can hide it
 // for a moment.

@@ -11,6 +11,8 @@ import {
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
 const STILL_LOOKED_AT = 2000;  // ms
+const FRAMES_A_SECOND = 3;  // the fewest that show the game running
+const STARTED_FRAMES = 3;  // into the round: the aircraft has flapped, not yet far
 // The round of one press from the still frame: 0.95 to 1.0 s by the rules,
 // seen at the end of the frame that finds it.
 const ONE_PRESS_ROUND = [850, 1300];  // ms
@@ -51,8 +53,19 @@ describe('the page', () => {
     await game.waitForStill();
     await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
     const still = await game.picture();
+    // The game held, as the page holds it when put away, a few frames into
+    // the round: the picture then is the round just started, however late
+    // this test's screenshot comes on a busy machine.
+    await game.page.evaluate((count) => {
+      const log = console.log;
+      let frames = 0;
+      console.log = (...line) => {
+        log(...line);
+        if (/^[01]$/.test(String(line[0])) && ++frames === count) Module._skyhopHold();
+      };
+    }, STARTED_FRAMES);
     await game.page.keyboard.press('Space');
-    await sleep(200);
+    await until(() => game.frames() >= 1 + STARTED_FRAMES, 'the frames after the press');
     const started = await game.picture();
     assert.equal(await game.state(), 'playing', 'the round ended at once');
     for (const [name, picture] of [['still', still], ['started', started]]) {
@@ -81,9 +94,10 @@ describe('playing', () => {
       assert.equal(await game.message(), null);
       assert.ok(await aircraftSeen(game.picture), 'the aircraft fell out of the picture');
       await stopHovering();
-      // Frame lines only, after the extents line.
+      // Frame lines only, after the extents line: at least a few a second
+      // (SwiftShader drew 7 to 13 a second here beside two busy processes).
       const lines = game.lines();
-      assert.ok(lines.length > 50, `${lines.length} lines`);
+      assert.ok(lines.length > 4 * HOVER_PERIOD / 1000 * FRAMES_A_SECOND, `${lines.length} lines`);
       assert.equal(lines[0], EXTENTS_LINE);
       assert.deepEqual(lines.slice(1).filter((line) => !/^[01]$/.test(line)), []);
       assert.deepEqual(game.errors(), []);
