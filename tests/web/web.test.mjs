@@ -6,7 +6,7 @@ import { AUDIO_TAP, PROGRESS_TAP, playground } from './fixture.mjs';
 import { serve } from './server.mjs';
 import {
   EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, HOVER_PERIOD, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH, aircraftRows, aircraftSeen,
-  bestMatch, heard, hover, isLetter, isSky, openGame, recordedSoFar, resample, share, sleep, soundAt, towerRuns, until,
+  bestMatch, heard, hover, isLetter, isSky, onePressRoundProblem, openGame, recordedSoFar, resample, share, sleep, soundAt, towerRuns, until,
 } from './skyhop.mjs';
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
@@ -211,8 +211,9 @@ test('put away in the same moment as the first press: the time the start message
   // When the first frame after going on and the end of the round come.
   await game.page.evaluate(() => {
     const log = console.log;
+    window.__frameTimes = [];
     console.log = (...line) => {
-      window.__firstFrameAt ??= performance.now();
+      window.__frameTimes.push(performance.now());
       log(...line);
     };
     const told = Module.onRoundOver;
@@ -225,9 +226,9 @@ test('put away in the same moment as the first press: the time the start message
   await waitForCrash(game);
   // The round of the first press, from going on; counted, the seconds the
   // start message stood drop the aircraft below every tower at once.
-  const round = await game.page.evaluate(() => window.__overAt - window.__firstFrameAt);
+  const [frameTimes, overAt] = await game.page.evaluate(() => [window.__frameTimes, window.__overAt]);
   assert.ok(game.frames() > framesHeld);
-  assert.ok(round >= ONE_PRESS_ROUND[0] && round <= ONE_PRESS_ROUND[1], `the round lasted ${Math.round(round)} ms`);
+  assert.equal(onePressRoundProblem(frameTimes, overAt, ONE_PRESS_ROUND), null);
   await game.close();
 });
 
