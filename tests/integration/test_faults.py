@@ -26,7 +26,8 @@ SOUNDS = ("jump.wav", "explosion.wav", "near-miss.wav")
 MIDDLE_ROW = HEIGHT // 2
 FLY_PRESS_GAP = 0.35  # seconds: a press climbs for 0.46 s
 # Frames a second that show the game going on: a stall gives none, and
-# this machine's software GL gave about 7 idle and 4 beside two busy loops.
+# this machine's software GL gave about 20 idle, 11 beside two busy
+# processes and 4 under heavier load.
 FRAMES_A_SECOND = 2
 
 

@@ -4,7 +4,7 @@
 // names them ('log', 'warning', 'error', 'pageerror') and the page's clock
 // (performance.now()) at each. Also the input and visibility events as the
 // page first gets them (before its own listeners), into window.__events as
-// { type, at, code, repeat }, to tell a driver's doubled key from a flap.
+// { type, at, code, repeat }, to tell what a driver really sent.
 (() => {
   const seen = [];
   window.__console = seen;

@@ -259,7 +259,7 @@ for (const name of Object.keys(NAMES)) {
         // The round's frames on its own clock: the time away taken out.
         const away = frames[framesWhenHidden].at - (framesWhenHidden > 1 ? hiddenAt : frames[framesWhenHidden].at);
         const onRoundClock = frames.slice(1).map((m, i) => (i + 1 < framesWhenHidden ? m.at : m.at - away));
-        // What the page got, on the round's clock, to tell a doubled key from a flap.
+        // What the page got, from the round's first frame, for a round of the wrong length.
         const got = events.map((e) => `${e.type}${e.repeat ? ' (repeat)' : ''} ${Math.round(e.at - frames[1].at)}`);
         assert.ok(onePressRoundProblem(onRoundClock, overAt - away, ONE_PRESS_ROUND) === null,
                   `the round lasted ${Math.round(before + after)} ms of game time ` +

@@ -29,10 +29,10 @@ const STANDING_TOLERANCE = 70;  // px: how far one more frame's scroll moves a c
 
 const ground = playground();
 
-// The still frame, as the player sees it (the start message taken away),
-// and the round one press plays, on a fresh page.
 const CONSOLE_TAP = fileURLToPath(new URL('console-tap.js', import.meta.url));
 
+// The still frame, as the player sees it (the start message taken away),
+// and the round one press plays, on a fresh page.
 async function oneLoad(options) {
   const game = await openGame(ground.browser, ground.site.url, { ...options, initScripts: [CONSOLE_TAP] });
   try {

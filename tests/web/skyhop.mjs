@@ -199,9 +199,9 @@ export function hover(flap) {
 // instead, 1.69 to 1.75 s in. `frames`: the times of the round's frames,
 // the first one its start; `over`: when it ended. Gives what is wrong, or
 // null. `within`: the first window, widened where frames are coarse.
-export const GRAZES_COLUMN_1 = [800, 1050];  // ms of game time
-export const STEPS_PAST = 140;  // ms: a frame at least this long may step past column 1
-export const ENDS_ON_COLUMN_2 = [1600, 1950];  // ms
+const GRAZES_COLUMN_1 = [800, 1050];  // ms of game time
+const STEPS_PAST = 140;  // ms: a frame at least this long may step past column 1
+const ENDS_ON_COLUMN_2 = [1600, 1950];  // ms
 export function onePressRoundProblem(frames, over, within) {
   const length = over - frames[0];
   if (length >= within[0] && length <= within[1]) return null;

@@ -213,7 +213,7 @@ test('put away in the same moment as the first press: the time the start message
     const log = console.log;
     window.__frameTimes = [];
     console.log = (...line) => {
-      window.__frameTimes.push(performance.now());
+      if (/^[01]$/.test(String(line[0]))) window.__frameTimes.push(performance.now());
       log(...line);
     };
     const told = Module.onRoundOver;
