@@ -35,9 +35,11 @@ P999_TOLERANCE = 12
 
 def read_png(path):
     ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
-    magic, width, height, maxval, data = ppm.split(maxsplit=4)
-    assert magic == b"P6" and maxval == b"255"
-    return np.frombuffer(data, dtype=np.uint8).reshape(int(height), int(width), 3)
+    # Exactly one whitespace byte ends the header: the first pixel may itself be a space or newline.
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+    assert header, ppm[:20]
+    width, height = int(header.group(1)), int(header.group(2))
+    return np.frombuffer(ppm, dtype=np.uint8, offset=header.end()).reshape(height, width, 3)
 
 
 def difference(a, b):
