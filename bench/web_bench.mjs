@@ -1,8 +1,9 @@
 // The web build's figures: the site's transfer size; how soon it is ready
 // to play on a phone's network, first visit and second; Lighthouse's mobile
-// scores; the time from navigation to the first frame; and the frame rate
-// against the bare page (the same window cleared and swapped, built the
-// same way), side by side.
+// scores; the longest task while the page starts and the time "Fly again"
+// takes, at CPU 1x and 4x; the time from navigation to the first frame; and
+// the frame rate against the bare page (the same window cleared and
+// swapped, built the same way), side by side, at densities 1 and 2.
 //   node bench/web_bench.mjs [build-web] [--load]    (--load: size, load and Lighthouse only)
 import { spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -18,6 +19,10 @@ const BUILD = args.find((arg) => !arg.startsWith('--')) ?? join(SOURCE_DIR, 'bui
 const PAIRS = 3;
 const SECONDS = 8;
 const LOADS = 3;
+const DENSITIES = [1, 2];
+const RATES = [1, 4];  // CPU slowdowns for the page's own work
+const AGAIN_ROUNDS = 5;
+const LONG_TASK = 50;  // ms: the browser's own line for a task that holds the page
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
 
@@ -146,6 +151,61 @@ if (LOAD_ONLY) process.exit(0);
 const site = await serve(siteDir);
 const bare = await serve(join(BUILD, 'bench'));
 
+// ---- The page's turn while it starts, and "Fly again" ------------------------------
+// The longest main-thread task from navigation to the start message (the
+// page answers nothing during one), and the time from a click on "Fly again"
+// to the next round's start message, on the page's clock, at each CPU rate.
+function longTaskTap() {
+  window.__longTasks = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.__longTasks.push(entry.duration);
+  }).observe({ type: 'longtask', buffered: true });
+}
+
+function againTap() {
+  document.addEventListener('click', (event) => {
+    if (event.target.id !== 'fly-again') return;
+    window.__clicked = performance.now();
+    window.__again = undefined;
+  }, true);
+  new MutationObserver(() => {
+    // The page is 'ready' from its start message on (page.js's state).
+    if (window.__clicked !== undefined && window.__again === undefined && state === 'ready') {
+      window.__again = performance.now() - window.__clicked;
+    }
+  }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+}
+
+const spread = (values, unit = 'ms') => {
+  const sorted = [...values].sort((a, b) => a - b).map(Math.round);
+  return `median ${median(sorted)} ${unit}, ${sorted[0]} to ${sorted.at(-1)} ${unit}`;
+};
+
+{
+  const browser = await launch();
+  for (const cpu of RATES) {
+    const longest = [], again = [];
+    for (let run = 0; run < LOADS; ++run) {
+      const game = await openGame(browser, site.url, { cpu, initScripts: [longTaskTap, againTap] });
+      await game.waitForStill();
+      longest.push(Math.max(0, ...await game.evaluate(() => window.__longTasks)));
+      for (let round = 0; round < AGAIN_ROUNDS; ++round) {
+        await game.page.keyboard.press('Space');
+        await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: 30000 });
+        await game.page.click('#fly-again');
+        await game.page.waitForFunction(() => window.__again !== undefined, null, { timeout: 30000 });
+        again.push(await game.evaluate(() => window.__again));
+      }
+      await game.close();
+    }
+    console.log(`start-up, CPU ${cpu}x: longest task ${spread(longest)} (goal at 4x: under 200 ms; ` +
+                `a task under ${LONG_TASK} ms is not counted)`);
+    console.log(`fly again, CPU ${cpu}x: click to start message ${spread(again)} over ${again.length} rounds ` +
+                `(goal: at most ${cpu === 1 ? 200 : 600} ms)`);
+  }
+  await browser.close();
+}
+
 async function firstFrame(browser) {
   const started = Date.now();
   const game = await openGame(browser, site.url);
@@ -155,8 +215,8 @@ async function firstFrame(browser) {
   return ms;
 }
 
-async function rate(browser, url, start) {
-  const game = await openGame(browser, url);
+async function rate(browser, url, start, scale = 1) {
+  const game = await openGame(browser, url, { scale });
   if (start) {
     await game.waitForStill();
     await game.page.keyboard.press('Space');
@@ -181,16 +241,20 @@ for (const [mode, flags] of modes) {
     for (let i = 0; i < 3; ++i) firsts.push(await firstFrame(browser));
     console.log(`first frame: ${median(firsts)} ms after navigation (runs: ${firsts.join(', ')} ms)`);
   }
-  const games = [], bares = [];
-  for (let i = 0; i < PAIRS; ++i) {
-    games.push(await rate(browser, site.url, true));
-    bares.push(await rate(browser, bare.url + 'bare.html', false));
+  // At a density of 2 the game draws 2560x1440 (the bare page its 1280x720).
+  for (const scale of mode === 'paced' ? DENSITIES : [1]) {
+    const games = [], bares = [];
+    for (let i = 0; i < PAIRS; ++i) {
+      games.push(await rate(browser, site.url, true, scale));
+      bares.push(await rate(browser, bare.url + 'bare.html', false, scale));
+    }
+    const pairs = games.map((g, i) => (g / bares[i]).toFixed(2));
+    const what = `frames ${mode}, density ${scale}`;
+    console.log(`${what}: game ${median(games).toFixed(1)}/s, bare page ${median(bares).toFixed(1)}/s, ` +
+                `ratio ${(median(games) / median(bares)).toFixed(2)} (goal: at least 0.6; pairs ${pairs.join(', ')})`);
+    console.log(`${what}: game runs ${games.map((v) => v.toFixed(1)).join(', ')}; ` +
+                `bare runs ${bares.map((v) => v.toFixed(1)).join(', ')}`);
   }
-  const pairs = games.map((g, i) => (g / bares[i]).toFixed(2));
-  console.log(`frames ${mode}: game ${median(games).toFixed(1)}/s, bare page ${median(bares).toFixed(1)}/s, ` +
-              `ratio ${(median(games) / median(bares)).toFixed(2)} (goal: at least 0.6; pairs ${pairs.join(', ')})`);
-  console.log(`frames ${mode}: game runs ${games.map((v) => v.toFixed(1)).join(', ')}; ` +
-              `bare runs ${bares.map((v) => v.toFixed(1)).join(', ')}`);
   await browser.close();
 }
 await site.close();

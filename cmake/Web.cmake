@@ -54,9 +54,20 @@ target_link_options(skyhop PRIVATE
   "SHELL:--preload-file ${SKYHOP_WEB_ASSETS}@/assets"
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sMALLOC=emmalloc  # smaller than the default allocator, and the game allocates little
-  -sEXPORTED_RUNTIME_METHODS=FS_createPath,FS_createDataFile  # the page adds the sounds
-  # A start-up failure returns from main: the page hears its status.
-  -sEXIT_RUNTIME=1)
+  # The page adds the sounds, and calls main itself to hear its status.
+  -sEXPORTED_RUNTIME_METHODS=FS_createPath,FS_createDataFile,ccall
+  # Each round is a new instance of the game: createSkyhop(module).
+  -sMODULARIZE=1 -sEXPORT_NAME=createSkyhop
+  -sEXIT_RUNTIME=1
+  # main waits for the page between the steps of start-up and between
+  # frames, carried over by Asyncify. Only what waits is rewritten to wait:
+  # no callback called through a pointer (keys, sound) ever waits, and
+  # counting them would rewrite every function (the wasm half as large
+  # again, and slower).
+  -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1
+  # The game uses no WebGL extension: enabling every one the browser has
+  # took a tenth of a second and more on a slow phone.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
 set_property(TARGET skyhop APPEND PROPERTY LINK_DEPENDS ${_staged})
 
 # The yardstick for the benchmark: the same window, cleared and swapped.

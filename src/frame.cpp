@@ -11,6 +11,7 @@
 #include "game/bird.h"
 #include "game/camera.h"
 #include "game/towers.h"
+#include "platform/framebuffer.h"
 
 void runFrame(Game& game)
 {
@@ -55,7 +56,7 @@ void runFrame(Game& game)
     // Drawing, into as many framebuffer pixels as the window's picture has.
     int windowWidth = 0, windowHeight = 0, framebufferWidth = 0, framebufferHeight = 0;
     glfwGetWindowSize(game.window, &windowWidth, &windowHeight);
-    glfwGetFramebufferSize(game.window, &framebufferWidth, &framebufferHeight);
+    framebufferSize(game.window, &framebufferWidth, &framebufferHeight);
     drawShadowPass(game.passes, frame);
     drawScenePass(game.passes, frame, sceneViewport(windowWidth, windowHeight, framebufferWidth, framebufferHeight));
     if (!game.playing) drawOverlay(game.passes);

@@ -21,6 +21,7 @@
 #include "input/flap.h"
 #include "platform/frame_loop.h"
 #include "platform/present.h"
+#include "platform/startup.h"
 #include "render/gpu.h"
 #include "render/passes.h"
 #include "render/shader.h"
@@ -49,14 +50,21 @@ int main()
     }
     setFixedGlState();
     Presenter presenter = startPresenting(window);  // on Wayland, swaps that never wait on the compositor
+    startupStepDone(StartupStep::Window);
 
     // ---- Shader programs (a broken one is reported; start-up goes on) -----
     Shader plane("./assets/shaders/plane.vs", "./assets/shaders/plane.fs");
+    startupStepDone(StartupStep::PlaneProgram);
     Shader shadow("./assets/shaders/shadow.vs", "./assets/shaders/shadow.fs");
+    startupStepDone(StartupStep::ShadowProgram);
     Shader tower("./assets/shaders/tower.vs", "./assets/shaders/tower.fs");
+    startupStepDone(StartupStep::TowerProgram);
     Shader debugShader("./assets/shaders/debugShader.vs", "./assets/shaders/debugShader.fs");
+    startupStepDone(StartupStep::DebugProgram);
     Shader textShader("./assets/shaders/textShader.vs", "./assets/shaders/textShader.fs");
+    startupStepDone(StartupStep::TextProgram);
     Shader runway("./assets/shaders/runway.vs", "./assets/shaders/runway.fs");
+    startupStepDone(StartupStep::RunwayProgram);
 
     // ---- Models, each freed as soon as it is on the GPU ------------------
     Mesh mesh;
@@ -79,9 +87,11 @@ int main()
         return 1;
     }
     const GpuMesh towerMesh = uploadMesh(&mesh);
+    startupStepDone(StartupStep::Models);
 
     GLuint towerTexture = 0;
     if (!loadTowerTexture(&towerTexture)) return 1;
+    startupStepDone(StartupStep::Texture);
 
     // ---- Camera, aircraft, light and shadow map --------------------------
     const glm::mat4 projection = cameraProjection();
@@ -100,6 +110,7 @@ int main()
     const BoxTemplates templates = boxTemplates;
     CollisionFlags flags = {};
     float tilt = initialTilt;
+    startupStepDone(StartupStep::ShadowMap);
 
     // ---- Sound -----------------------------------------------------------
     ma_engine engine;
@@ -112,6 +123,7 @@ int main()
 
     SoundWatch soundWatch;
     startSoundWatch(soundWatch, &engine);  // brings the sound back after a sound server restart
+    startupStepDone(StartupStep::Sound);
 
     float towerTime = 0.0f;
     bool playing = true;

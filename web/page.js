@@ -4,7 +4,10 @@
 //
 // Every failure ends in a plain message on the page, never a blank canvas.
 // Loaded by index.html; talks to the game through the functions it exports
-// (_skyhopGoOn, _skyhopHold, _skyhopFlap) and the Module callbacks below.
+// (_skyhopGoOn, _skyhopHold, _skyhopFlap, _skyhopClose) and the Module
+// callbacks below. Each round is a run of its own, as on the desktop: "Fly
+// again" ends the run and starts a new instance of the compiled game on a
+// fresh canvas, from the files already here.
 'use strict';
 
 const BUILD = document.documentElement.dataset.build;
@@ -13,7 +16,7 @@ const GO_ON_MESSAGE = 'Click, tap or press space to go on';
 const LOST_MESSAGE = 'The browser took the graphics away from the game. Fly again to start a new round.';
 
 const stage = document.getElementById('stage');
-const canvas = document.getElementById('canvas');
+let canvas = document.getElementById('canvas');  // the current run's
 const message = document.getElementById('message');
 const flyAgain = document.getElementById('fly-again');
 const fullscreen = document.getElementById('fullscreen');
@@ -23,7 +26,6 @@ const progress = document.getElementById('progress');
 // -> over (after the crash); failed from anywhere.
 let state = 'loading';
 let held = true;  // the game starts held on its still frame
-let lastLine = '';
 
 // ---- The picture's size -----------------------------------------------------------
 // The stage is as large as the screen allows at 16:9; the canvas, laid out
@@ -32,9 +34,34 @@ let lastLine = '';
 
 function fitPicture() {
   canvas.style.setProperty('--fit', String(stage.clientWidth / canvas.offsetWidth));
+  if (framesRunning()) fitDrawingBuffer();
 }
+
+// The game draws its picture into as many pixels as it covers on the
+// screen (its shown size times devicePixelRatio), as the desktop game does
+// on a scaled screen: never fewer than its own 1280x720, never more than
+// the picture at the screen's density (so at a density of 1 it stays
+// 1280x720 in any window), and at most 2560x1440. The game reads the size
+// at every frame. Resizing clears the buffer, so it changes only while
+// frames run or before the still frame: a picture held stays as it is.
+const PICTURE_WIDTH = 1280;
+const PICTURE_HEIGHT = 720;
+const SHARPEST_WIDTH = 2560;
+
+function fitDrawingBuffer() {
+  const density = window.devicePixelRatio || 1;
+  const shown = stage.getBoundingClientRect().width * density;
+  const width = Math.round(Math.max(PICTURE_WIDTH, Math.min(SHARPEST_WIDTH, PICTURE_WIDTH * density, shown)));
+  const height = Math.round(width * PICTURE_HEIGHT / PICTURE_WIDTH);
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+}
+
 fitPicture();
 new ResizeObserver(fitPicture).observe(stage);
+window.addEventListener('resize', fitPicture);  // the density alone can change: zoom, another screen
 
 // ---- Messages and controls -----------------------------------------------------
 
@@ -59,12 +86,18 @@ function fail(text, { offerFlyAgain = false } = {}) {
   flyAgain.hidden = !offerFlyAgain;
 }
 
-// One round per run, as on the desktop: a new round is a new page.
-flyAgain.addEventListener('click', () => location.reload());
+// One round per run, as on the desktop: a new round is a new run.
+flyAgain.addEventListener('click', () => newRound());
 
 // ---- Holding the game ------------------------------------------------------------
 
-const gameRunning = () => ['ready', 'playing', 'paused', 'over'].includes(state);
+function gameRunning() {
+  return ['ready', 'playing', 'paused', 'over'].includes(state);
+}
+
+function framesRunning() {
+  return gameRunning() && !held;
+}
 
 function hold() {
   if (held || !gameRunning()) return;
@@ -75,6 +108,7 @@ function hold() {
 function goOn() {
   if (!held) return;
   held = false;
+  fitDrawingBuffer();  // the window may have changed while the picture was held
   Module._skyhopGoOn();
 }
 
@@ -170,10 +204,11 @@ fullscreen.addEventListener('click', async () => {
 // ---- Lost graphics ---------------------------------------------------------------
 // The game's GPU objects go with the context: a new round starts afresh.
 
-canvas.addEventListener('webglcontextlost', (event) => {
+function onContextLost(event) {
   event.preventDefault();  // lets the browser give the context back
   fail(LOST_MESSAGE, { offerFlyAgain: true });
-});
+}
+canvas.addEventListener('webglcontextlost', onContextLost);
 
 // ---- Loading the game ------------------------------------------------------------
 // Every file the game needs to start is asked for at once (index.html
@@ -205,6 +240,10 @@ function startProgress(sizes) {
     },
     starting() {
       if (state === 'loading') say('Starting…');
+    },
+    // The game's start-up, step by step: the rest of the bar.
+    started(share) {
+      show(DOWNLOAD_SHARE + (1 - DOWNLOAD_SHARE) * Math.min(1, share));
     },
     done() {
       show(1);
@@ -247,13 +286,19 @@ async function download(name, count) {
   return new Response(counted(await request(name), count)).arrayBuffer();
 }
 
-// Compiled while it downloads, where the browser can; the MIME type is ours,
-// so a host that sends the wrong one does not stop it.
+// Compiled while it downloads, where the browser can. The response goes to
+// the compiler as it came, so that the browser keeps the compiled code
+// with it and a later visit skips the compiling; its copy is counted. A
+// host that sends the wrong MIME type gets the body passed on as ours.
 async function compile(count) {
-  const body = counted(await request('skyhop.wasm'), count);
-  const response = new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
-  if (WebAssembly.compileStreaming) return WebAssembly.compileStreaming(response);
-  return WebAssembly.compile(await response.arrayBuffer());
+  const response = await request('skyhop.wasm');
+  if (!WebAssembly.compileStreaming) return WebAssembly.compile(await new Response(counted(response, count)).arrayBuffer());
+  if (response.headers.get('Content-Type')?.split(';')[0].trim() !== 'application/wasm') {
+    const body = counted(response, count);
+    return WebAssembly.compileStreaming(new Response(body, { headers: { 'Content-Type': 'application/wasm' } }));
+  }
+  new Response(counted(response.clone(), count)).arrayBuffer().catch(() => {});  // the progress only
+  return WebAssembly.compileStreaming(response);
 }
 
 // After the page has painted what it shows now; a hidden page paints
@@ -270,6 +315,11 @@ const failedToLoad = (name) => (error) => {
   return null;
 };
 
+// What every run starts from, loaded once: the compiled game, the files it
+// opens at start-up, and its sounds (name -> bytes, or null if lost).
+const files = { compiled: null, assets: null, sounds: new Map() };
+let run = null;  // the current run
+
 async function load() {
   if (!window.WebGL2RenderingContext) {
     fail('skyhop needs WebGL 2, which this browser does not have.');
@@ -278,69 +328,168 @@ async function load() {
   const sizes = gameFileSizes();
   const loading = startProgress(sizes);
   const count = (bytes) => loading.bytes(bytes);
-  const compiled = compile(count).catch(failedToLoad('skyhop.wasm'));
-  const assets = await download('skyhop.data', count).catch(failedToLoad('skyhop.data'));
+  files.compiled = compile(count).catch(failedToLoad('skyhop.wasm'));
+  files.assets = await download('skyhop.data', count).catch(failedToLoad('skyhop.data'));
   if (state === 'failed') return;
-  let gameUp;
-  const up = new Promise((resolve) => { gameUp = resolve; });
-  window.Module = {
-    canvas,
-    print(line) { lastLine = line; console.log(line); },
-    printErr(line) { console.warn(line); },
-    getPreloadedPackage: () => assets,
-    // The wasm compiled already, or still compiling: the game waits for it.
-    // Then "Starting…" is shown before the game's start-up, which holds the
-    // page until its first frame.
-    instantiateWasm(imports, receive) {
-      compiled.then(async (module) => {
-        if (!module) return;
-        loading.starting();
-        await nextPaint();
-        receive(await WebAssembly.instantiate(module, imports), module);
-      }).catch((error) => fail(`skyhop stopped: ${error.message}`));
-      return {};
-    },
-    onRuntimeInitialized() { gameUp(); },
-    onStill() {
-      loading.done();
-      setState('ready');
-      say(START_MESSAGE);
-    },
-    onRoundOver() {
-      if (state === 'playing') setState('over');
-      flyAgain.hidden = false;
-    },
-    onExit(status) {
-      if (status !== 0) fail(`skyhop could not start: ${lastLine} (status ${status})`);
-    },
-    onAbort(what) { fail(`skyhop stopped: ${what}`); },
-  };
   // The script came with the page's preloads; it may run only now that the
-  // assets are here, as it asks for them at once. Loaded as a file of its
-  // own rather than put into the page as text, it costs the page's thread
-  // less. Its bytes count when it has run.
+  // assets are here, as its first run asks for them at once. Loaded as a
+  // file of its own rather than put into the page as text, it costs the
+  // page's thread less. Its bytes count when it has run.
   const script = document.createElement('script');
   script.src = ofThisBuild('skyhop.js');
   script.onload = () => {
     count(sizes.get('skyhop.js'));
-    addSounds(up);
+    loadSounds();
+    startRun(loading);
   };
   script.onerror = () => fail('Could not load skyhop.js. Reload the page to try again.');
   document.body.appendChild(script);
 }
 
+// A run of the game: a new instance of the compiled module on the current
+// canvas, started afresh. What it hangs on the page while it starts (the
+// graphics library's key and pointer-lock listeners) comes off when it
+// ends, with its WebGL context, so rounds leave nothing behind.
+function startRun(loading) {
+  const thisRun = { listeners: [], canvas, module: null };
+  run = thisRun;
+  const current = () => run === thisRun;
+  let lastLine = '';
+  const ended = (status, error) => {
+    end(thisRun);
+    if (!current()) return;
+    if (error) fail(`skyhop stopped: ${error.message}`);
+    else if (status !== 0) fail(`skyhop could not start: ${lastLine} (status ${status})`);
+  };
+  const module = {
+    canvas,
+    noInitialRun: true,  // main is called below, so that the page hears its status
+    print(line) { lastLine = line; console.log(line); },
+    printErr(line) { console.warn(line); },
+    getPreloadedPackage: () => files.assets,
+    // The wasm compiled already, or still compiling: the game waits for it.
+    // Then "Starting…" is shown before the game's start-up, which gives the
+    // page its turn between its steps.
+    instantiateWasm(imports, receive) {
+      files.compiled.then(async (compiled) => {
+        if (!compiled || !current()) return;
+        loading.starting();
+        await nextPaint();
+        receive(await WebAssembly.instantiate(compiled, imports), compiled);
+      }).catch((error) => fail(`skyhop stopped: ${error.message}`));
+      return {};
+    },
+    onRuntimeInitialized() {
+      addSounds(module);
+      module.ccall('main', 'number', [], [], { async: true })
+        .then((status) => ended(status), (error) => ended(1, error));
+    },
+    onStarting(share) {
+      if (!current()) return;
+      loading.started(share);
+      fitDrawingBuffer();  // the game's window, once made, has its own 1280x720
+    },
+    onStill() {
+      stopNoting(thisRun);
+      if (!current()) return;
+      loading.done();
+      setState('ready');
+      say(START_MESSAGE);
+    },
+    onRoundOver() {
+      if (!current()) return;
+      if (state === 'playing') setState('over');
+      flyAgain.hidden = false;
+    },
+    onAbort(what) {
+      if (current()) fail(`skyhop stopped: ${what}`);
+    },
+  };
+  thisRun.module = module;
+  window.Module = module;  // the current run, for the page's hold, go on and flap
+  startNoting(thisRun);
+  createSkyhop(module);
+}
+
+// The listeners a run adds to the window and the document while it starts.
+// One run is noted at a time: the run a new round replaces may end while
+// the new one starts.
+let noting = null;
+
+function startNoting(thisRun) {
+  noting = thisRun;
+  for (const target of [window, document]) {
+    target.addEventListener = function (type, listener, options) {
+      thisRun.listeners.push([target, type, listener, options]);
+      return EventTarget.prototype.addEventListener.call(this, type, listener, options);
+    };
+  }
+}
+
+function stopNoting(thisRun) {
+  if (noting !== thisRun) return;
+  noting = null;
+  delete window.addEventListener;
+  delete document.addEventListener;
+}
+
+// After its main has returned: nothing of the run stays on the page.
+function end(thisRun) {
+  stopNoting(thisRun);
+  for (const [target, type, listener, options] of thisRun.listeners) {
+    target.removeEventListener(type, listener, options);
+  }
+  thisRun.listeners = [];
+  // Its GPU objects go now, not when the browser collects the canvas:
+  // browsers keep only about 16 contexts and lose the oldest.
+  if (thisRun.canvas !== canvas) thisRun.module.ctx?.getExtension('WEBGL_lose_context')?.loseContext();
+}
+
+// "Fly again": the run ends (the game's loop returns and main shuts down as
+// on the desktop) and a new one starts on a fresh canvas at once.
+function newRound() {
+  const old = run;
+  const fresh = canvas.cloneNode(false);
+  canvas.removeEventListener('webglcontextlost', onContextLost);
+  canvas.replaceWith(fresh);
+  canvas = fresh;
+  canvas.addEventListener('webglcontextlost', onContextLost);
+  flyAgain.hidden = true;
+  message.classList.remove('error');
+  held = true;
+  setState('loading');
+  progress.value = 0;
+  progress.hidden = false;
+  const loading = startProgress(gameFileSizes());
+  loading.bytes(Infinity);  // every file is here already
+  startRun(loading);
+  try {
+    old?.module._skyhopClose();
+  } catch {
+    // A run stopped by an error has nothing left to close.
+  }
+}
+
 // The game opens a sound only when it plays it, so the sounds come while
-// it starts, after the files it cannot start without. They go into its
-// files once it is up (`up`): before that it has no memory to hold them,
-// and a sound that came early waits. One that does not come is not heard;
-// nothing else changes, as on the desktop.
-function addSounds(up) {
-  const names = document.documentElement.dataset.sounds.split(' ').filter(Boolean);
-  const folder = up.then(() => Module.FS_createPath('/', 'assets/sounds', true, true));
-  for (const name of names) {
-    Promise.all([request(name).then((response) => response.arrayBuffer()), folder])
-      .then(([bytes]) => Module.FS_createDataFile(`/assets/${name}`, null, new Uint8Array(bytes), true, false, false))
-      .catch((error) => console.warn(`Could not load ${name} (${error.message}): it will not be heard.`));
+// it starts, after the files it cannot start without, once for every run.
+// They go into a run's files once it is up: before that it has no memory
+// to hold them, and a sound that came early waits. One that does not come
+// is not heard; nothing else changes, as on the desktop.
+function loadSounds() {
+  for (const name of document.documentElement.dataset.sounds.split(' ').filter(Boolean)) {
+    files.sounds.set(name, request(name).then((response) => response.arrayBuffer()).catch((error) => {
+      console.warn(`Could not load ${name} (${error.message}): it will not be heard.`);
+      return null;
+    }));
+  }
+}
+
+function addSounds(module) {
+  module.FS_createPath('/', 'assets/sounds', true, true);
+  for (const [name, bytes] of files.sounds) {
+    bytes.then((loaded) => {
+      if (loaded) module.FS_createDataFile(`/assets/${name}`, null, new Uint8Array(loaded), true, false, false);
+    });
   }
 }
 

@@ -6,11 +6,17 @@
 #include <memory>
 #include <thread>
 
-constexpr std::chrono::milliseconds shutdownPoll{5};
-
 bool shutDownAudio(ma_engine* engine, double seconds)
 {
     if (seconds <= 0.0) return false;
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads, and needs none: its Web Audio has no
+    // server that could hold the caller.
+    ma_engine_stop(engine);
+    ma_engine_uninit(engine);
+    return true;
+#else
+    constexpr std::chrono::milliseconds shutdownPoll{5};
     // The shutdown runs on a helper thread so that the caller can stop waiting
     // for it; a flag, not a lock, says when it is done. The flag is shared,
     // since a helper left behind may still set it after this returns.
@@ -31,4 +37,5 @@ bool shutDownAudio(ma_engine* engine, double seconds)
     }
     closer.join();
     return true;
+#endif
 }

@@ -5,8 +5,9 @@
 // that went away cannot hold the shutdown. A server that is still there but
 // no longer answers (frozen, wedged) can hold the worker anyway; then this
 // gives up when the given time is over and reports it, and the engine is
-// left to the end of the process. Called by the sound watch (audio/watch.h)
-// for engines that died, and at the game's shutdown.
+// left to the end of the process. The browser build, which has no threads,
+// shuts its Web Audio engine down directly. Called by the sound watch
+// (audio/watch.h) for engines that died, and at the game's shutdown.
 #pragma once
 
 #include <miniaudio.h>

@@ -140,6 +140,10 @@ ma_engine* takeNewEngine(SoundWatch& w, ma_engine* inUse)
 
 bool shutDownSound(SoundWatch& w, ma_engine* inUse)
 {
+    // Without threads nothing watches and nothing can wedge, so no deadline:
+    // the browser's steady clock may not even be there (newer emscripten
+    // aborts on asking it).
+    if (!threadsToWatchWith) return closeEngine(w, inUse, audioShutdownBound) && !w.wedged;
     const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(audioShutdownBound));
     bool clean = true;

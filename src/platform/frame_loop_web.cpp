@@ -9,6 +9,11 @@
 // (web/page.js) decides when to hold and go on, and turns taps and clicks
 // into flaps; it learns through Module.onRoundOver that the round has ended.
 //
+// The run ends when the page asks the window to close (skyhopClose, for a
+// new round): the loop returns to main, which shuts down as on the desktop.
+// Between frames main waits for the page's next animation frame, carried
+// over by Asyncify, so its locals stay where they are for the whole run.
+//
 // The browser's start-up is no game time either. It takes from a fraction
 // of a second to several, by device and load, and the still frame would
 // carry all of it: the aircraft fallen, the columns anywhere. So the still
@@ -28,6 +33,16 @@ EM_JS(void, tellPageRoundOver, (), { if (Module.onRoundOver) Module.onRoundOver(
 // miniaudio unlocks Web Audio on clicks and touches only; a space press
 // starts the game too.
 EM_JS(void, unlockAudio, (), { if (window.miniaudio) window.miniaudio.unlock(); });
+
+// Returns at the page's next animation frame, or at once when the page asks
+// the run to end (a hidden page has no animation frames).
+EM_ASYNC_JS(void, nextAnimationFrame, (), {
+    await new Promise((resolve) => {
+        Module.wakeLoop = resolve;
+        requestAnimationFrame(() => resolve());
+    });
+});
+EM_JS(void, wakeLoop, (), { if (Module.wakeLoop) Module.wakeLoop(); });
 
 namespace {
 
@@ -55,10 +70,9 @@ void keyWhileMaybeHeld(GLFWwindow* window, int key, int scancode, int action, in
     if (!held) flapCallback(window, key, scancode, action, mods);
 }
 
-void animationFrame(void* game)
+void animationFrame(Game& game)
 {
     if (held) return;  // the last frame drawn stays on the canvas
-    Game& g = *static_cast<Game*>(game);
     // The clock goes on from the hold at the first frame after going on,
     // not at the press: what the browser does in between (starting its
     // sound at the first gesture can take half a second) is no game time.
@@ -66,8 +80,8 @@ void animationFrame(void* game)
         glfwSetTime(clockWhenHeld);
         goingOn = false;
     }
-    runFrame(g);
-    if (!g.playing && !roundOverTold) {
+    runFrame(game);
+    if (!game.playing && !roundOverTold) {
         roundOverTold = true;
         tellPageRoundOver();
     }
@@ -101,6 +115,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skyhopFlap()
     if (running && !held) flapCallback(running->window, GLFW_KEY_SPACE, 0, GLFW_PRESS, 0);
 }
 
+// The page's close request: the run ends after the frame under way.
+extern "C" EMSCRIPTEN_KEEPALIVE void skyhopClose()
+{
+    if (!running) return;
+    glfwSetWindowShouldClose(running->window, GLFW_TRUE);
+    wakeLoop();
+}
+
 void runFrameLoop(Game& game)
 {
     running = &game;
@@ -115,6 +137,9 @@ void runFrameLoop(Game& game)
     game.clock = runningClock;
     clockWhenHeld = stillFrameClock;
     tellPageStill();
-    // 0: on the browser's animation frames. true: main does not go on.
-    emscripten_set_main_loop_arg(animationFrame, &game, 0, true);
+    while (!glfwWindowShouldClose(game.window)) {
+        nextAnimationFrame();
+        if (!glfwWindowShouldClose(game.window)) animationFrame(game);
+    }
+    running = nullptr;
 }

@@ -68,12 +68,14 @@ export function launch(extraArgs = []) {
 export const PHONE = { viewport: { width: 390, height: 844 }, touch: true, mobile: true, scale: 3 };
 
 // `cpu`: a CPU that many times slower (DevTools throttling), from before
-// the page loads.
+// the page loads. `initScripts`: files or functions run before the page's own.
 export async function openGame(browser, url, { viewport = { width: WIDTH, height: HEIGHT }, touch = false,
                                               mobile = false, scale = 1, initScripts = [], cpu = 1 } = {}) {
   const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: mobile,
                                              deviceScaleFactor: scale });
-  for (const path of initScripts) await context.addInitScript({ path });
+  for (const script of initScripts) {
+    await context.addInitScript(typeof script === 'function' ? script : { path: script });
+  }
   const page = await context.newPage();
   if (cpu !== 1) {
     const cdp = await context.newCDPSession(page);

@@ -144,7 +144,7 @@ describe('playing', () => {
     const lines = game.lines();
     assert.equal(lines.filter((line) => line === EXTENTS_LINE).length, 2);
     assert.equal(lines.length - lines.lastIndexOf(EXTENTS_LINE), 2,
-                 'the new page starts with a new start-up and holds its first frame');
+                 'the new run starts with a new start-up and holds its first frame');
     // A new round: no text, no button, and frames again from the next gesture.
     assert.equal(share(await game.picture(), isLetter), 0, 'the new round starts with the text up');
     assert.equal(await game.page.isHidden('#fly-again'), true);
@@ -294,6 +294,17 @@ test('a sound the host lost is not heard, and named in the console; the game pla
   assert.deepEqual(game.console.filter((m) => m.type === 'warning' && m.text.startsWith('Could not load')).map((m) => m.text),
                    ['Could not load sounds/jump.wav (404 Not Found): it will not be heard.']);
   assert.deepEqual(game.errors().filter((m) => !m.text.includes('404')), []);
+  await game.close();
+  await host.close();
+});
+
+test('a host that sends the compiled game as any other file: the game starts and plays', async () => {
+  const host = await serve(SITE, { types: { '.wasm': 'application/octet-stream' } });
+  const game = await openGame(ground.browser, host.url);
+  await game.waitForStill();
+  await game.page.keyboard.press('Space');
+  await until(() => game.frames() > 5, 'frames after the first press');
+  assert.deepEqual(game.errors(), []);
   await game.close();
   await host.close();
 });

@@ -1,0 +1,29 @@
+// startup.h - the steps of start-up, as the browser's page sees them.
+//
+// Desktop: nothing; start-up runs straight through. Browser: after each step
+// the game tells the page how far start-up has come (its progress through
+// "Starting…") and gives it its turn, so that no step holds the page for
+// the whole start-up: it paints and answers in between. The order of
+// start-up is main's; this only marks its steps. Cannot fail. Called by main.
+#pragma once
+
+enum class StartupStep {
+    Window,         // the window and its GL context
+    PlaneProgram,   // the programs, one step each: compiling one takes a
+    ShadowProgram,  // few tenths of a second on a slow phone
+    TowerProgram,
+    DebugProgram,
+    TextProgram,
+    RunwayProgram,
+    Models,
+    Texture,
+    ShadowMap,
+    Sound,
+    count
+};
+
+#ifdef __EMSCRIPTEN__
+void startupStepDone(StartupStep step);
+#else
+inline void startupStepDone(StartupStep) {}
+#endif

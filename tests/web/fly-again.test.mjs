@@ -1,0 +1,137 @@
+// "Fly again" starts a new run of the game in the same page, from the files
+// already loaded: many rounds in a row leave nothing of the old runs behind,
+// and a later run holds, loses its graphics and plays offline as the first.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { playground } from './fixture.mjs';
+import { EXTENTS_LINE, GO_ON_MESSAGE, LOST_MESSAGE, START_MESSAGE, openGame, sleep, until } from './skyhop.mjs';
+
+const ROUNDS = 30;
+const SETTLED_ROUND = 3;  // the page's memory is measured from here: caches filled
+const CRASH_WITHIN = 8000;  // ms
+const HELD_LOOKED_AT = 500;  // ms
+// What a page may still grow by between the settled round and the last:
+// V8's own bookkeeping (compiled code, feedback) levels off at about half a
+// MiB, while every run left behind keeps its glue (over 100 KiB of heap),
+// its canvas and its array buffers.
+const HEAP_SLACK = 1024 * 1024;  // bytes
+const BACKING_SLACK = 64 * 1024;  // bytes of array buffers
+// The page's listeners, counted at the same moment of each round, move by
+// up to a dozen with what the driver has hung on it; a run left behind adds
+// its graphics library's score or more every round.
+const LISTENER_SLACK = 12;
+
+const ground = playground();
+
+// Every WebGL context the page makes, held weakly: a context kept would
+// keep its canvas, and the canvas its run.
+function contextTap() {
+  const made = [];
+  window.__contexts = made;
+  const original = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    const context = original.apply(this, args);
+    if (context && /webgl/.test(args[0]) && !made.some((ref) => ref.deref() === context)) {
+      made.push(new WeakRef(context));
+    }
+    return context;
+  };
+}
+
+async function crash(game) {
+  await game.page.keyboard.press('Space');
+  await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: CRASH_WITHIN });
+}
+
+// From the click to the next round's start message, on the page's clock.
+async function flyAgain(game) {
+  await game.page.evaluate((start) => {
+    window.__again = undefined;
+    const button = document.getElementById('fly-again');
+    button.addEventListener('click', () => {
+      const clicked = performance.now();
+      const watch = new MutationObserver(() => {
+        if (document.getElementById('message').textContent === start && !document.getElementById('message').hidden) {
+          window.__again = performance.now() - clicked;
+          watch.disconnect();
+        }
+      });
+      watch.observe(document.getElementById('message'), { childList: true, characterData: true, subtree: true,
+                                                          attributes: true });
+    }, { once: true });
+  }, START_MESSAGE);
+  await game.page.click('#fly-again');
+  await game.waitForStill();
+  return game.page.evaluate(() => window.__again);
+}
+
+async function measure(cdp) {
+  await cdp.send('HeapProfiler.collectGarbage');
+  const heap = await cdp.send('Runtime.getHeapUsage');
+  const counters = await cdp.send('Memory.getDOMCounters');
+  return { heap: heap.usedSize, backing: heap.backingStorageSize ?? 0, nodes: counters.nodes,
+           listeners: counters.jsEventListeners };
+}
+
+test(`${ROUNDS} rounds in a row leave no memory, WebGL context, listener or page element of the old runs`, async () => {
+  const game = await openGame(ground.browser, ground.site.url, { initScripts: [contextTap] });
+  await game.waitForStill();
+  const cdp = await game.page.context().newCDPSession(game.page);
+  await cdp.send('HeapProfiler.enable');
+  const times = [];
+  let settled = null;
+  for (let round = 1; round <= ROUNDS; ++round) {
+    await crash(game);
+    times.push(await flyAgain(game));
+    if (round === SETTLED_ROUND) settled = await measure(cdp);
+  }
+  const last = await measure(cdp);
+  const ms = [...times].sort((a, b) => a - b).map(Math.round);
+  console.log(`fly again: click to start message ${ms[ms.length >> 1]} ms median, ${ms[0]} to ${ms.at(-1)} ms`);
+  console.log(`after round ${SETTLED_ROUND}: ${JSON.stringify(settled)}; after round ${ROUNDS}: ${JSON.stringify(last)}`);
+  assert.ok(last.heap <= settled.heap + HEAP_SLACK, `the JS heap grew from ${settled.heap} to ${last.heap} bytes`);
+  assert.ok(last.backing <= settled.backing + BACKING_SLACK,
+            `array buffers grew from ${settled.backing} to ${last.backing} bytes`);
+  assert.ok(last.listeners <= settled.listeners + LISTENER_SLACK,
+            `event listeners piled up: ${settled.listeners} after round ${SETTLED_ROUND}, ${last.listeners} after round ${ROUNDS}`);
+  assert.equal(last.nodes, settled.nodes, 'page elements piled up');
+  // One context a run; all but the current one given back (lost) or gone.
+  const contexts = await game.page.evaluate(() => window.__contexts.map((ref) => {
+    const context = ref.deref();
+    if (!context) return 'gone';
+    return context.isContextLost() ? 'lost' : 'live';
+  }));
+  assert.equal(contexts.length, ROUNDS + 1, 'one WebGL context a run');
+  assert.deepEqual(contexts.slice(-1), ['live']);
+  assert.ok(contexts.slice(0, -1).every((it) => it !== 'live'), `contexts still held: ${JSON.stringify(contexts)}`);
+  assert.equal(game.lines().filter((line) => line === EXTENTS_LINE).length, ROUNDS + 1);
+  assert.deepEqual(game.console.filter((m) => /WebGL|context/i.test(m.text)).map((m) => m.text), []);
+  assert.deepEqual(game.errors(), []);
+  await game.close();
+});
+
+test('a later run holds when put away, loses its graphics as the first, and starts offline', async () => {
+  const game = await openGame(ground.browser, ground.site.url);
+  await game.waitForStill();
+  await crash(game);
+  // No network from here: the new run starts from what the page has.
+  await game.page.context().setOffline(true);
+  await flyAgain(game);
+  assert.equal(await game.page.evaluate(() => document.getElementById('canvas').width), 1280);
+  // Put away mid-round (frozen, as a phone freezes a page in the back).
+  await game.page.keyboard.press('Space');
+  await game.page.evaluate(() => document.dispatchEvent(new Event('freeze')));
+  assert.equal(await game.message(), GO_ON_MESSAGE);
+  assert.equal(await game.state(), 'paused');
+  const frames = game.frames();
+  await sleep(HELD_LOOKED_AT);
+  assert.equal(game.frames(), frames, 'frames went on while held');
+  // Its graphics taken away: told as in the first run, "Fly again" mends it.
+  await game.page.evaluate(() => Module.ctx.getExtension('WEBGL_lose_context').loseContext());
+  await until(async () => (await game.message()) === LOST_MESSAGE, 'the lost graphics message');
+  await flyAgain(game);
+  await game.page.keyboard.press('Space');
+  await until(() => game.frames() > frames + 5, 'frames in the run after the lost graphics');
+  assert.deepEqual(game.errors(), []);
+  await game.close();
+});
