@@ -30,6 +30,14 @@ default_border none
 default_floating_border none
 for_window [title="^Why$"] floating enable, resize set {window_width} {window_height}, move position 0 0
 """
+# A flap every 0.25 s climbs about 22 units a second (a flap sets the climb
+# speed to 30 against a gravity of 65): the aircraft takes over 2 s to cross
+# a tower's height (over 50 units), and a column passes every 1.25 s.
+STEADY_FLAP_MS = 250
+STEADY_FLAPS = 200
+# From a slow start the aircraft may first fall far below the towers, and
+# climbs back at that pace.
+CLIMB_TO_A_TOWER = 30  # s
 # Frame lines a hidden window must still print in two seconds: it runs at
 # about the display's rate (60 Hz here), and stopped dead before.
 HIDDEN_FRAMES = 30
@@ -131,6 +139,7 @@ class Wayland(unittest.TestCase):
         os.mkdir(runtime, 0o700)
         self.sway = Sway(runtime)
         self.game = None
+        self.flapper = None
 
     def tearDown(self):
         self.end_game()
@@ -138,6 +147,10 @@ class Wayland(unittest.TestCase):
         shutil.rmtree(self.workdir, ignore_errors=True)
 
     def end_game(self):
+        if self.flapper and self.flapper.poll() is None:
+            self.flapper.kill()
+            self.flapper.wait()
+        self.flapper = None
         if self.game and self.game.poll() is None:
             self.game.kill()
             self.game.wait()
@@ -151,7 +164,9 @@ class Wayland(unittest.TestCase):
         self.sway = Sway(runtime, scale)
 
     # ---- The game --------------------------------------------------------------
-    def start(self):
+    def start(self, flapping=False):
+        """Starts the game; with flapping, space presses come steadily from
+        its first frames on (see flap_steadily)."""
         env = dict(self.sway.env, MESA_GL_VERSION_OVERRIDE="3.3", MESA_GLSL_VERSION_OVERRIDE="330")
         env.pop("SWAYSOCK", None)
         self.stdout_path = os.path.join(self.workdir, "stdout.txt")
@@ -161,6 +176,8 @@ class Wayland(unittest.TestCase):
                                          stdout=out, stderr=err)
         self.wait_for(lambda: self.window_size() == (WIDTH, HEIGHT), "the window never floated at 1280x720")
         self.wait_for(lambda: self.stdout().count(b"\n") >= 3, "no frames came")
+        if flapping:
+            self.flap_steadily()
         # The first frames may still be on their way to the screen.
         shown = []
         self.wait_for(lambda: sky_share(shown.append(self.screenshot()) or shown[-1]) > 0.5,
@@ -220,6 +237,24 @@ class Wayland(unittest.TestCase):
             command += ["-k", name]
         sent = self.sway.run(*command)
         self.assertEqual(sent.returncode, 0, sent.stderr)
+
+    def flap_steadily(self):
+        """Space presses every STEADY_FLAP_MS from one wtype call in the
+        background: wherever the first frames left the aircraft, it climbs
+        through a tower's height, and a column passing meanwhile ends the
+        round. Left alone, a slow start (its tail is the first frame's
+        time) can let the first column pass before the aircraft gets there,
+        and the aircraft then falls below the second's lower tower, never to
+        crash. Presses from before the first frame would all be taken in
+        that long first step, which could lift it clear over the towers."""
+        command = ["wtype"]
+        for name in OTHER_KEYS:
+            command += ["-k", name]
+        command += ["-k", "space"]
+        for _ in range(STEADY_FLAPS):
+            command += ["-s", str(STEADY_FLAP_MS), "-k", "space"]
+        self.flapper = subprocess.Popen(command, env=self.sway.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
 
     def space(self):
         self.keys(OTHER_KEYS + ["space"])
@@ -292,10 +327,11 @@ class Wayland(unittest.TestCase):
         for scale in (1, 2):
             with self.subTest(scale=scale):
                 self.new_desktop(scale)
-                self.start()
-                deadline = time.monotonic() + 8
+                self.start(flapping=True)
+                deadline = time.monotonic() + CLIMB_TO_A_TOWER
                 while time.monotonic() < deadline and not letter_mask(self.screenshot()).any():
                     time.sleep(0.2)
+                self.flapper.kill()
                 time.sleep(1.5)  # the crash's shake dies down
                 picture = self.screenshot()
                 self.assertEqual((picture.width, picture.height), (WIDTH * scale, HEIGHT * scale))

@@ -65,7 +65,21 @@ async function flyAgain(game) {
   return game.page.evaluate(() => window.__again);
 }
 
-async function measure(cdp) {
+// The WebGL contexts the tap saw, each 'live', 'lost' or 'gone'.
+function contextStates(game) {
+  return game.page.evaluate(() => window.__contexts.map((ref) => {
+    const context = ref.deref();
+    if (!context) return 'gone';
+    return context.isContextLost() ? 'lost' : 'live';
+  }));
+}
+
+// The page as it stands once the run a click replaced has ended (its main
+// returned and its context given back): that run's files and canvas may
+// still be on their way out when the next one shows its start message.
+async function measure(game, cdp) {
+  await until(async () => (await contextStates(game)).slice(0, -1).every((it) => it !== 'live'),
+              'the old runs to end');
   await cdp.send('HeapProfiler.collectGarbage');
   const heap = await cdp.send('Runtime.getHeapUsage');
   const counters = await cdp.send('Memory.getDOMCounters');
@@ -83,9 +97,9 @@ test(`${ROUNDS} rounds in a row leave no memory, WebGL context, listener or page
   for (let round = 1; round <= ROUNDS; ++round) {
     await crash(game);
     times.push(await flyAgain(game));
-    if (round === SETTLED_ROUND) settled = await measure(cdp);
+    if (round === SETTLED_ROUND) settled = await measure(game, cdp);
   }
-  const last = await measure(cdp);
+  const last = await measure(game, cdp);
   const ms = [...times].sort((a, b) => a - b).map(Math.round);
   console.log(`fly again: click to start message ${ms[ms.length >> 1]} ms median, ${ms[0]} to ${ms.at(-1)} ms`);
   console.log(`after round ${SETTLED_ROUND}: ${JSON.stringify(settled)}; after round ${ROUNDS}: ${JSON.stringify(last)}`);
@@ -96,16 +110,15 @@ test(`${ROUNDS} rounds in a row leave no memory, WebGL context, listener or page
             `event listeners piled up: ${settled.listeners} after round ${SETTLED_ROUND}, ${last.listeners} after round ${ROUNDS}`);
   assert.equal(last.nodes, settled.nodes, 'page elements piled up');
   // One context a run; all but the current one given back (lost) or gone.
-  const contexts = await game.page.evaluate(() => window.__contexts.map((ref) => {
-    const context = ref.deref();
-    if (!context) return 'gone';
-    return context.isContextLost() ? 'lost' : 'live';
-  }));
+  const contexts = await contextStates(game);
   assert.equal(contexts.length, ROUNDS + 1, 'one WebGL context a run');
   assert.deepEqual(contexts.slice(-1), ['live']);
   assert.ok(contexts.slice(0, -1).every((it) => it !== 'live'), `contexts still held: ${JSON.stringify(contexts)}`);
   assert.equal(game.lines().filter((line) => line === EXTENTS_LINE).length, ROUNDS + 1);
-  assert.deepEqual(game.console.filter((m) => /WebGL|context/i.test(m.text)).map((m) => m.text), []);
+  // Chromium's words for contexts it had to lose ("Too many active WebGL
+  // contexts", "WebGL: CONTEXT_LOST_WEBGL"); the sound's AudioContext is
+  // no business of this count.
+  assert.deepEqual(game.console.filter((m) => /WebGL/.test(m.text)).map((m) => m.text), []);
   assert.deepEqual(game.errors(), []);
   await game.close();
 });
