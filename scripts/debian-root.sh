@@ -1,18 +1,21 @@
 # Sourced by the scripts that work in a debootstrap root (the Debian 13
 # tests, the fresh set-up benchmark).
 #
-#   mount_root ROOT    /proc, /sys, /dev and /dev/pts in the root, and the
-#                      network as this system reaches it
+#   mount_root ROOT    /proc, /sys, /dev and /dev/pts in the root (those
+#                      already mounted kept), and the network as this
+#                      system reaches it
 #   unmount_root ROOT  every mount of ours undone (an X socket folder bound
 #                      in too); safe to call whatever is mounted
 #   copy_tree ROOT     this git tree's files into ROOT/src
 
+# A mount already in place (a run stopped before it could undo its own) is
+# kept rather than failed on.
 mount_root() {
   local root=$1
-  mount -t proc proc "$root/proc"
-  mount -t sysfs sys "$root/sys"
-  mount --bind /dev "$root/dev"
-  mount --bind /dev/pts "$root/dev/pts"
+  mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
+  mountpoint -q "$root/sys" || mount -t sysfs sys "$root/sys"
+  mountpoint -q "$root/dev" || mount --bind /dev "$root/dev"
+  mountpoint -q "$root/dev/pts" || mount --bind /dev/pts "$root/dev/pts"
   root_network "$root"
 }
 
