@@ -63,6 +63,9 @@ bool held = true;  // from the still frame until the first gesture
 double clockWhenHeld = 0.0;
 bool goingOn = false;  // gone on, and no frame run since
 bool roundOverTold = false;
+// The page asked the run to end before its loop began (its graphics lost
+// while it started, and "Fly again" clicked): it ends as its loop begins.
+bool closeAsked = false;
 
 // While held nothing of the game moves: a press is no flap then.
 void keyWhileMaybeHeld(GLFWwindow* window, int key, int scancode, int action, int mods)
@@ -118,7 +121,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skyhopFlap()
 // The page's close request: the run ends after the frame under way.
 extern "C" EMSCRIPTEN_KEEPALIVE void skyhopClose()
 {
-    if (!running) return;
+    if (!running) {
+        closeAsked = true;
+        return;
+    }
     glfwSetWindowShouldClose(running->window, GLFW_TRUE);
     wakeLoop();
 }
@@ -126,6 +132,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skyhopClose()
 void runFrameLoop(Game& game)
 {
     running = &game;
+    if (closeAsked) glfwSetWindowShouldClose(game.window, GLFW_TRUE);
     glfwSetKeyCallback(game.window, keyWhileMaybeHeld);
     // The still frame under the page's start message: at a desktop start's
     // clock, and no time since the last frame, so the aircraft has not

@@ -148,3 +148,63 @@ test('a later run holds when put away, loses its graphics as the first, and star
   assert.deepEqual(game.errors(), []);
   await game.close();
 });
+
+// Each run's main, as the page starts it: 'running' until it returns, then
+// its status. At its last step of start-up, the run named by
+// window.__loseAtStart loses its graphics and the player's "Fly again"
+// lands: on a slow phone that click can come while the run still starts,
+// a moment a test's own click cannot be timed to hit.
+function runTap() {
+  window.__mains = [];
+  window.__shares = [];
+  let current;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => current,
+    set(module) {
+      current = module;
+      const index = window.__mains.push('running') - 1;
+      const starting = module.onStarting;
+      module.onStarting = (share) => {
+        if (index === 0) window.__shares.push(share);
+        starting(share);
+        if (index === window.__loseAtStart && share === Math.max(...window.__shares)) {
+          module.ctx.getExtension('WEBGL_lose_context').loseContext();
+          document.getElementById('fly-again').click();
+        }
+      };
+      let ccall;
+      Object.defineProperty(module, 'ccall', {
+        configurable: true,
+        get: () => ccall,
+        set(glue) {
+          ccall = (...args) => {
+            const result = glue(...args);
+            Promise.resolve(result).then((status) => { window.__mains[index] = status; },
+                                         () => { window.__mains[index] = 'threw'; });
+            return result;
+          };
+        },
+      });
+    },
+  });
+}
+
+test('a run that loses its graphics while it starts ends when "Fly again" comes before its first frame', async () => {
+  const game = await openGame(ground.browser, ground.site.url, { initScripts: [runTap] });
+  await game.waitForStill();
+  await crash(game);
+  await game.page.evaluate(() => { window.__loseAtStart = 1; });
+  await game.page.click('#fly-again');
+  await until(async () => (await game.page.evaluate(() => window.__mains.length)) === 3, 'the run after the lost one');
+  await until(async () => (await game.page.evaluate(() => window.__mains[1])) !== 'running',
+              'the run that lost its graphics to return from main');
+  await game.waitForStill();
+  assert.deepEqual(await game.page.evaluate(() => window.__mains.slice(0, 2)), [0, 0]);
+  const frames = game.frames();
+  await game.page.keyboard.press('Space');
+  await until(() => game.frames() > frames + 5, 'frames in the run after the lost one');
+  assert.equal(await game.state(), 'playing');
+  assert.deepEqual(game.errors(), []);
+  await game.close();
+});
