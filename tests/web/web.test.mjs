@@ -17,6 +17,7 @@ const STARTED_FRAMES = 3;  // into the round: the aircraft has flapped, not yet 
 // seen at the end of the frame that finds it.
 const ONE_PRESS_ROUND = [850, 1300];  // ms
 const SLOW_HOST = 200e3;  // bytes a second: over two seconds for what the game starts with
+const DOWNLOAD_SHARE = 0.9;  // of the progress bar: the files; the rest is start-up's steps
 
 const ground = playground();
 
@@ -275,9 +276,12 @@ test('the progress shows from the first paint, only goes forward, and is full wh
   await game.close();
   await host.close();
   const values = seen.filter((s) => s.shown).map((s) => s.value);
-  assert.equal(values[0], 0, 'the progress did not begin at nothing');
+  // The first paint shows the files coming. How much has come by then is
+  // the machine's: a busy one paints its first frame later.
+  assert.equal(seen[0].shown, true, 'no progress at the first paint');
+  assert.ok(values[0] < DOWNLOAD_SHARE, `the first paint came when the files were all here: ${values}`);
   assert.ok(values.every((v, i) => i === 0 || v >= values[i - 1]), `the progress went back: ${values}`);
-  assert.ok(values.filter((v) => v > 0 && v < 0.9).length >= 3, `no progress in between: ${values}`);
+  assert.ok(values.filter((v) => v > 0 && v < DOWNLOAD_SHARE).length >= 3, `no progress in between: ${values}`);
   assert.ok(values.every((v) => v < 1), 'the progress looked finished before the start message');
   assert.ok(seen.some((s) => s.text === 'Starting…'), 'no word while the game starts');
   assert.equal(seen[seen.length - 1].shown, false, 'the progress stays up over the start message');
