@@ -1,12 +1,12 @@
 """What a player sees: screenshots of the real window, checked the way a
 person would check them, with tolerances that survive driver differences."""
-import os
 import statistics
 import time
 import unittest
 
 from harness import (HEIGHT, WIDTH, GameTestCase, aircraft_rows, hover, is_aircraft, is_letter, is_sky,
                      letter_pixels, runs)
+from pilot import Pilot
 
 ROOF_LIT = (205, 192, 170)  # a sunlit roof, with no shadow on it
 
@@ -63,8 +63,23 @@ class Scene(GameTestCase):
         self.assertTrue(towers, "no tower at the top or bottom of the window")
         self.assertEqual(game.close_and_wait(), 0)
 
+    def fly_over_roofs(self, seconds, each_picture):
+        """Starts the game with the pilot flying it from its first frame and
+        hands each screenshot meanwhile to each_picture(picture); stops early
+        when it returns True. Returns what the pilot did, for messages."""
+        game = self.start()
+        self.assertIsNotNone(game.wait_window(), "the window never appeared: " + self.describe(game))
+        pilot = Pilot(game)
+        try:
+            end = time.monotonic() + seconds
+            while time.monotonic() < end and not each_picture(game.screenshot()):
+                pass
+        finally:
+            flight = pilot.land()
+        self.assertEqual(game.close_and_wait(), 0)
+        return flight
+
     def test_towers_are_textured_lit_and_take_shadows(self):
-        game = self.start_and_show(frames=2)
         shades = set()
         shadows = []
 
@@ -75,22 +90,20 @@ class Scene(GameTestCase):
             shadows.append(roof_shadow_pixels(picture))
             return len(shades) > 12 and max(shadows) > 40
 
-        hover(game, 10.0, look)
-        self.assertEqual(game.close_and_wait(), 0)
+        flight = self.fly_over_roofs(10.0, look)
         self.assertGreater(len(shades), 12, "towers show too few shades for a lit, textured surface")
-        self.assertGreater(max(shadows), 40, f"no shadow seen on a roof; darkest counts {sorted(shadows)[-5:]}")
+        self.assertGreater(max(shadows), 40, f"no shadow seen on a roof; darkest counts {sorted(shadows)[-5:]} "
+                           f"of {len(shadows)} pictures; the pilot's flight {flight}")
 
     def test_without_a_shadow_pass_the_roofs_stay_sunlit(self):
-        # The same look with a shadow program that draws nothing into the map:
-        # what the test above calls a shadow must then be gone.
+        # The same flight with a shadow program that draws nothing into the
+        # map: what the test above calls a shadow must then be gone.
         with open(self.asset("shaders/shadow.vs"), "w") as f:
             f.write("#version 330 core\nlayout (location = 0) in vec3 aPos;\n"
                     "void main() { gl_Position = vec4(2.0, 2.0, 2.0, 1.0); }\n")
-        game = self.start_and_show(frames=2)
         shadows = []
-        hover(game, 4.0, lambda picture: shadows.append(roof_shadow_pixels(picture)))
-        self.assertEqual(game.close_and_wait(), 0)
-        self.assertLessEqual(max(shadows), 10, sorted(shadows)[-5:])
+        flight = self.fly_over_roofs(6.0, lambda picture: shadows.append(roof_shadow_pixels(picture)))
+        self.assertLessEqual(max(shadows), 10, f"{sorted(shadows)[-5:]}; the pilot's flight {flight}")
 
 
 class Overlay(GameTestCase):
