@@ -14,8 +14,8 @@ import unittest
 
 import numpy as np
 
-from harness import (ASSETS, EXTENTS_LINE, GAME, HEIGHT, HOVER_PERIOD, LETTER_RGB, WIDTH, aircraft_rows, is_sky,
-                     letter_pixels, runs)
+from harness import (ASSETS, CLIMB_SEEN, EXTENTS_LINE, GAME, HEIGHT, HOVER_PERIOD, LETTER_RGB, WIDTH, aircraft_rows,
+                     climb, is_sky, letter_pixels, runs)
 from test_look import read_png
 
 TOOLS = ("sway", "swaymsg", "grim", "wtype")
@@ -38,6 +38,9 @@ STEADY_FLAPS = 200
 # From a slow start the aircraft may first fall far below the towers, and
 # climbs back at that pace.
 CLIMB_TO_A_TOWER = 30  # s
+# Hovering, a climb shows within a few pictures; grim took up to 3 s a
+# picture beside two busy processes.
+LIFT_SEEN_WITHIN = 30  # s
 # Frame lines a hidden window must still print in two seconds: it runs at
 # about the display's rate (60 Hz here), and stopped dead before.
 HIDDEN_FRAMES = 30
@@ -164,9 +167,9 @@ class Wayland(unittest.TestCase):
         self.sway = Sway(runtime, scale)
 
     # ---- The game --------------------------------------------------------------
-    def start(self, flapping=False):
-        """Starts the game; with flapping, space presses come steadily from
-        its first frames on (see flap_steadily)."""
+    def start(self, flap_ms=None):
+        """Starts the game; with flap_ms, space presses come that many ms
+        apart from its first frames on (see flap_steadily)."""
         env = dict(self.sway.env, MESA_GL_VERSION_OVERRIDE="3.3", MESA_GLSL_VERSION_OVERRIDE="330")
         env.pop("SWAYSOCK", None)
         self.stdout_path = os.path.join(self.workdir, "stdout.txt")
@@ -176,8 +179,8 @@ class Wayland(unittest.TestCase):
                                          stdout=out, stderr=err)
         self.wait_for(lambda: self.window_size() == (WIDTH, HEIGHT), "the window never floated at 1280x720")
         self.wait_for(lambda: self.stdout().count(b"\n") >= 3, "no frames came")
-        if flapping:
-            self.flap_steadily()
+        if flap_ms:
+            self.flap_steadily(flap_ms)
         # The first frames may still be on their way to the screen.
         shown = []
         self.wait_for(lambda: sky_share(shown.append(self.screenshot()) or shown[-1]) > 0.5,
@@ -238,11 +241,11 @@ class Wayland(unittest.TestCase):
         sent = self.sway.run(*command)
         self.assertEqual(sent.returncode, 0, sent.stderr)
 
-    def flap_steadily(self):
-        """Space presses every STEADY_FLAP_MS from one wtype call in the
-        background: wherever the first frames left the aircraft, it climbs
-        through a tower's height, and a column passing meanwhile ends the
-        round. Left alone, a slow start (its tail is the first frame's
+    def flap_steadily(self, period_ms):
+        """Space presses every period_ms from one wtype call in the
+        background. At STEADY_FLAP_MS, wherever the first frames left the
+        aircraft, it climbs through a tower's height, and a column passing
+        meanwhile ends the round. Left alone, a slow start (its tail is the first frame's
         time) can let the first column pass before the aircraft gets there,
         and the aircraft then falls below the second's lower tower, never to
         crash. Presses from before the first frame would all be taken in
@@ -252,12 +255,9 @@ class Wayland(unittest.TestCase):
             command += ["-k", name]
         command += ["-k", "space"]
         for _ in range(STEADY_FLAPS):
-            command += ["-s", str(STEADY_FLAP_MS), "-k", "space"]
+            command += ["-s", str(period_ms), "-k", "space"]
         self.flapper = subprocess.Popen(command, env=self.sway.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-
-    def space(self):
-        self.keys(OTHER_KEYS + ["space"])
 
     def close_and_wait(self):
         closed = self.sway.run("swaymsg", '[title="^Why$"] kill')
@@ -265,42 +265,30 @@ class Wayland(unittest.TestCase):
         return self.game.wait(timeout=10)
 
     # ---- Cases -----------------------------------------------------------------
-    def fly_into_view(self, seconds=20.0):
-        """Flaps until the aircraft is in the middle of the picture; returns
-        that picture. Without input it leaves the picture within a second,
-        and a wtype call takes a few tenths."""
-        def in_view(rows):
-            return rows and HEIGHT // 5 < sum(rows) / len(rows) < HEIGHT * 4 // 5
-
-        deadline = time.monotonic() + seconds
-        picture = self.screenshot()
-        while not in_view(aircraft_rows(picture)) and time.monotonic() < deadline:
-            self.space()
-            picture = self.screenshot()
-        return picture
-
     def test_plays_as_a_wayland_client_and_closes_on_request(self):
-        picture = self.start()  # the first frames: the aircraft still near the middle
+        # Flaps at the hovering pace from the first frames keep the aircraft
+        # in view, after a crash too (the towers stand still, flaps still
+        # lift it).
+        picture = self.start(flap_ms=round(HOVER_PERIOD * 1000))
         if not aircraft_rows(picture):
-            picture = self.fly_into_view()
+            picture = self.screenshot()
         self.assertGreater(sky_share(picture), 0.5, "not mostly sky")
         self.assertTrue(aircraft_rows(picture), "no aircraft near the middle")
         towers = [r for y in (4, HEIGHT - 4) for r in runs(picture, y, lambda p: not is_sky(p))]
         self.assertTrue(towers, "no tower at the top or bottom of the picture")
 
-        # A space press lifts it. The towers pass the aircraft (and stand
-        # still after the crash), hiding it now and then: a few tries.
-        seen = []
-        for _ in range(5):
-            before = aircraft_rows(self.fly_into_view())
-            self.space()
-            time.sleep(0.2)
-            after = aircraft_rows(self.screenshot())
-            if before and after:
-                seen.append((sum(before) / len(before), sum(after) / len(after)))
-                if seen[-1][1] < seen[-1][0] - 5:  # rows grow downwards
-                    break
-        self.assertTrue(seen and seen[-1][1] < seen[-1][0] - 5, f"space did not lift it: mean rows {seen}")
+        # Space lifts it: a later picture shows it higher than an earlier
+        # one, which a falling aircraft never is. Pictures in order tell it
+        # however slow grim is on a busy machine; one press and a picture
+        # 0.2 s later did not.
+        rows = []
+        deadline = time.monotonic() + LIFT_SEEN_WITHIN
+        while time.monotonic() < deadline and climb(rows) <= CLIMB_SEEN:
+            seen = aircraft_rows(self.screenshot())
+            if seen:
+                rows.append(sum(seen) / len(seen))
+        self.flapper.kill()
+        self.assertGreater(climb(rows), CLIMB_SEEN, f"space did not lift it: mean rows {rows}")
 
         self.assertEqual(self.close_and_wait(), 0, self.describe())
         self.assertRegex(self.stdout(), FRAMES)
@@ -327,7 +315,7 @@ class Wayland(unittest.TestCase):
         for scale in (1, 2):
             with self.subTest(scale=scale):
                 self.new_desktop(scale)
-                self.start(flapping=True)
+                self.start(flap_ms=STEADY_FLAP_MS)
                 deadline = time.monotonic() + CLIMB_TO_A_TOWER
                 while time.monotonic() < deadline and not letter_mask(self.screenshot()).any():
                     time.sleep(0.2)
