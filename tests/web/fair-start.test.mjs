@@ -20,7 +20,8 @@ import {
 // 0.95 to 1.0 s at a steady pace. The page sees it at the end of the frame
 // that crosses it, which on a slowed CPU can come a frame later (a frame
 // there takes up to about 0.25 s), and a long frame can overshoot a little
-// early; a long frame can also step past column 1 (onePressRoundProblem).
+// early; a long frame can also step past column 1, or make the aircraft
+// meet it earlier still (onePressRoundProblem).
 const ONE_PRESS_CRASH = [850, 1400];  // ms
 const STILL_ON_AT = 400;  // ms after the press: the aircraft is still climbing
 const CRASH_WITHIN = 8000;  // ms

@@ -198,18 +198,26 @@ export function hover(flap) {
 // corner for about a tenth of a second: a frame of 0.14 s or more across
 // that moment (a busy machine draws such frames) steps past it, as the
 // rules step (no frame time is cut short), and the round ends on column 2
-// instead, 1.69 to 1.75 s in. `frames`: the times of the round's frames,
+// instead, 1.69 to 1.75 s in. A long frame earlier on drops the aircraft
+// further than short ones would (each step falls at the step's end speed),
+// so it meets column 1 early: by the rules 0.79 s in after the frames of
+// 59 31 45 17 28 404 ms seen beside two busy processes, and no earlier than
+// 0.56 s after any single frame. `frames`: the times of the round's frames,
 // the first one its start; `over`: when it ended. Gives what is wrong, or
 // null. `within`: the first window, widened where frames are coarse.
 const GRAZES_COLUMN_1 = [800, 1050];  // ms of game time
 const STEPS_PAST = 140;  // ms: a frame at least this long may step past column 1
 const ENDS_ON_COLUMN_2 = [1600, 1950];  // ms
+const EARLY_AFTER_A_LONG_FRAME = 550;  // ms
 export function onePressRoundProblem(frames, over, within) {
   const length = over - frames[0];
   if (length >= within[0] && length <= within[1]) return null;
-  const steppedPast = frames.some((at, i) => i > 0 && at - frames[i - 1] >= STEPS_PAST &&
+  const longFrame = (i) => i > 0 && frames[i] - frames[i - 1] >= STEPS_PAST;
+  const steppedPast = frames.some((at, i) => longFrame(i) &&
     at - frames[0] >= GRAZES_COLUMN_1[0] && frames[i - 1] - frames[0] <= GRAZES_COLUMN_1[1]);
   if (steppedPast && length >= ENDS_ON_COLUMN_2[0] && length <= ENDS_ON_COLUMN_2[1]) return null;
+  const fellFurther = frames.some((at, i) => longFrame(i) && at <= over);
+  if (fellFurther && length >= EARLY_AFTER_A_LONG_FRAME && length < within[0]) return null;
   const gaps = frames.slice(1).map((at, i) => Math.round(at - frames[i]));
   return `the round of one press lasted ${Math.round(length)} ms of game time (frame gaps ${gaps.join(' ')})`;
 }
