@@ -20,6 +20,8 @@ const BACKING_SLACK = 64 * 1024;  // bytes of array buffers
 // up to a dozen with what the driver has hung on it; a run left behind adds
 // its graphics library's score or more every round.
 const LISTENER_SLACK = 12;
+const LET_GO_WITHIN = 10000;  // ms
+const LET_GO_EVERY = 250;  // ms
 
 const ground = playground();
 
@@ -87,6 +89,35 @@ async function measure(game, cdp) {
            listeners: counters.jsEventListeners };
 }
 
+// What is kept beyond the settled round's measure, or null.
+function growth(settled, last) {
+  if (last.heap > settled.heap + HEAP_SLACK) return `the JS heap grew from ${settled.heap} to ${last.heap} bytes`;
+  if (last.backing > settled.backing + BACKING_SLACK) {
+    return `array buffers grew from ${settled.backing} to ${last.backing} bytes`;
+  }
+  if (last.listeners > settled.listeners + LISTENER_SLACK) {
+    return `event listeners piled up: ${settled.listeners} after round ${SETTLED_ROUND}, ${last.listeners} after round ${ROUNDS}`;
+  }
+  if (last.nodes !== settled.nodes) return `page elements piled up: ${settled.nodes}, then ${last.nodes}`;
+  return null;
+}
+
+// The last measure, taken until what the replaced run let go of has gone:
+// its context is given back as its main returns, while the rest of its
+// shutting down (its sound's closing, its memory becoming garbage) can come
+// a little later on a busy machine (a whole run's 215 KB of array buffers
+// and 14 listeners were still there once, in a run beside two busy
+// processes). Whatever a run leaves behind for good never goes.
+async function measureSettled(game, cdp, settled) {
+  const deadline = Date.now() + LET_GO_WITHIN;
+  let last = await measure(game, cdp);
+  while (growth(settled, last) && Date.now() < deadline) {
+    await sleep(LET_GO_EVERY);
+    last = await measure(game, cdp);
+  }
+  return last;
+}
+
 test(`${ROUNDS} rounds in a row leave no memory, WebGL context, listener or page element of the old runs`, async () => {
   const game = await openGame(ground.browser, ground.site.url, { initScripts: [contextTap] });
   await game.waitForStill();
@@ -99,16 +130,11 @@ test(`${ROUNDS} rounds in a row leave no memory, WebGL context, listener or page
     times.push(await flyAgain(game));
     if (round === SETTLED_ROUND) settled = await measure(game, cdp);
   }
-  const last = await measure(game, cdp);
+  const last = await measureSettled(game, cdp, settled);
   const ms = [...times].sort((a, b) => a - b).map(Math.round);
   console.log(`fly again: click to start message ${ms[ms.length >> 1]} ms median, ${ms[0]} to ${ms.at(-1)} ms`);
   console.log(`after round ${SETTLED_ROUND}: ${JSON.stringify(settled)}; after round ${ROUNDS}: ${JSON.stringify(last)}`);
-  assert.ok(last.heap <= settled.heap + HEAP_SLACK, `the JS heap grew from ${settled.heap} to ${last.heap} bytes`);
-  assert.ok(last.backing <= settled.backing + BACKING_SLACK,
-            `array buffers grew from ${settled.backing} to ${last.backing} bytes`);
-  assert.ok(last.listeners <= settled.listeners + LISTENER_SLACK,
-            `event listeners piled up: ${settled.listeners} after round ${SETTLED_ROUND}, ${last.listeners} after round ${ROUNDS}`);
-  assert.equal(last.nodes, settled.nodes, 'page elements piled up');
+  assert.equal(growth(settled, last), null);
   // One context a run; all but the current one given back (lost) or gone.
   const contexts = await contextStates(game);
   assert.equal(contexts.length, ROUNDS + 1, 'one WebGL context a run');
