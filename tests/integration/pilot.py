@@ -20,7 +20,7 @@ import time
 
 from Xlib import X, display as xdisplay
 
-from harness import HEIGHT, WIDTH, Picture, is_letter, is_sky, runs
+from harness import HEIGHT, WIDTH, Picture, is_sky, letter_pixels, runs
 
 # The course as the camera shows it, in world units: the aircraft and the
 # towers' middles fly 50 units before the camera, whose view is 50 degrees high.
@@ -115,8 +115,7 @@ def look(window):
 
 def game_over(window):
     """The overlay's letters cross the middle row of the window."""
-    row = strip(window, 0, HEIGHT // 2, WIDTH, 1)
-    return sum(1 for x in range(0, WIDTH, 2) if is_letter(row.pixel(x, 0))) > 10
+    return letter_pixels(strip(window, 0, HEIGHT // 2, WIDTH, 1), step=2) > 10
 
 
 class Brain:

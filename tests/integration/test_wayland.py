@@ -245,10 +245,10 @@ class Wayland(unittest.TestCase):
         """Space presses every period_ms from one wtype call in the
         background. At STEADY_FLAP_MS, wherever the first frames left the
         aircraft, it climbs through a tower's height, and a column passing
-        meanwhile ends the round. Left alone, a slow start (its tail is the first frame's
-        time) can let the first column pass before the aircraft gets there,
-        and the aircraft then falls below the second's lower tower, never to
-        crash. Presses from before the first frame would all be taken in
+        meanwhile ends the round. Left alone, a slow start (its tail is the
+        first frame's time) can let the first column pass before the
+        aircraft gets there, and the aircraft then falls below the second's
+        lower tower, never to crash. Presses from before the first frame would all be taken in
         that long first step, which could lift it clear over the towers."""
         command = ["wtype"]
         for name in OTHER_KEYS:
