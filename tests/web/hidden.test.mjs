@@ -11,7 +11,12 @@ const AWAY = 6000;  // ms
 // A flap climbs for about 0.46 s (30 units/s against 65 units/s²); hidden
 // after its top, going on can only fall, so any climb would be a flap.
 const PAST_FLAP_TOP = 550;  // ms
-const SECOND_PRESS = 640;  // ms into the round (0.58 to 0.75 s clears column 1 at any pace)
+// By the rules a second press that reaches the game 0.57 to 0.96 s into the
+// round carries the aircraft past column 1 at 30 to 60 frames a second
+// (0.57 to 0.87 s with frames of up to 0.125 s, 0.57 to 0.75 s up to 0.2 s).
+// A press can only come later than it is sent, so it is sent at the
+// window's start: a busy machine delivered it up to 0.3 s late here.
+const SECOND_PRESS = 590;  // ms into the round
 const CRASH_WITHIN = 8000;  // ms, left alone
 // A hidden tab's screenshot is the last picture Chromium composited, which
 // can be one frame older than the last the game drew (a frame takes up to
@@ -37,6 +42,9 @@ const meanRow = (png) => {
 };
 
 test('a tab hidden mid-round holds the game and goes on where it stopped', async () => {
+  // The tab to switch to is there first: hiding the game is then one
+  // request, not a tab's opening, however slow the machine.
+  const other = await browser.newTab('about:blank');
   const game = await browser.newTab(site.url);
   const frames = [];
   const problems = [];
@@ -51,30 +59,47 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   await game.send('Runtime.enable');
   const message = () => game.evaluate("document.getElementById('message')?.hidden === false ? " +
                                       "document.getElementById('message').textContent : null");
-  const state = () => game.evaluate('typeof state === "string" ? state : null');
 
   // Mid-round: just past a flap's top. Every round starts from the same
   // still frame: one press ends it about a second later, on column 1; a
-  // second press 0.58 to 0.75 s into the round carries the aircraft past
-  // column 1, to meet column 2 about two seconds in. Hidden past that
-  // second flap's top, going on leaves over half a second before the
-  // crash, whose shake would move the picture.
+  // second press in time carries the aircraft past column 1, to meet
+  // column 2 about two seconds in. Hidden past that second flap's top,
+  // going on leaves over half a second before the crash, whose shake would
+  // move the picture.
   await until(async () => await message() === START_MESSAGE, 'the start message', 20000);
-  // The round's clock starts at its first frame: the second press is timed
-  // from there, in the page.
+  assert.equal(await game.evaluate('document.visibilityState'), 'visible');
+  // The round's clock starts at its first frame, and a flap at the press's
+  // arrival: both are timed in the page.
   await game.evaluate(`{ const log = console.log;
-    console.log = (...line) => { window.__firstFrameAt ??= performance.now(); log(...line); }; }`);
+    window.__frameTimes = [];
+    console.log = (...line) => {
+      window.__firstFrameAt ??= performance.now();
+      window.__frameTimes.push(performance.now());
+      log(...line);
+    };
+    window.__pressesAt = [];
+    window.addEventListener('keydown', (event) => {
+      if (event.code === 'Space') window.__pressesAt.push(performance.now());
+    }, true); }`);
+  // Times in the page as times on this machine's clock, so that this
+  // process keeps them: a page busy drawing answers a moment late.
+  const onClock = (moment) => game.evaluate(`new Promise((resolve) => { const check = () => {
+    const at = ${moment};
+    if (Number.isFinite(at)) resolve(performance.timeOrigin + at); else setTimeout(check, 5); }; check(); })`);
   await game.key(...SPACE);
-  await game.evaluate(`new Promise((resolve) => { const check = () =>
-    window.__firstFrameAt !== undefined && performance.now() - window.__firstFrameAt >= ${SECOND_PRESS}
-      ? resolve() : setTimeout(check, 5); check(); })`);
+  const roundStart = await onClock('window.__firstFrameAt');
+  await sleep(roundStart + SECOND_PRESS - Date.now());
   await game.key(...SPACE);
-  await sleep(PAST_FLAP_TOP);
-  assert.equal(await state(), 'playing', 'the round ended before it could be hidden');
+  const secondPressAt = await onClock('window.__pressesAt[1]');
+  const secondPress = secondPressAt - roundStart;
+  await sleep(secondPressAt + PAST_FLAP_TOP - Date.now());
 
-  const other = await browser.newTab('about:blank');
   await other.activate();
   assert.equal(await game.evaluate('document.visibilityState'), 'hidden');
+  const round = await game.evaluate(`({ state, hiddenAt: performance.now() - window.__firstFrameAt,
+    gaps: window.__frameTimes.slice(1).map((at, i) => Math.round(at - window.__frameTimes[i])).join(' ') })`);
+  assert.equal(round.state, 'paused', `the round ended before it could be hidden, at ${Math.round(round.hiddenAt)} ms ` +
+               `(second press at ${Math.round(secondPress)} ms; frame gaps ${round.gaps})`);
   // The page holds as the tab goes hidden, so from here on no frame may run;
   // frames logged before come in ahead of the answer above.
   const framesWhenHidden = frames.length;
