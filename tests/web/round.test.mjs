@@ -22,7 +22,12 @@ const cases = [
   ['earlier than any single long frame brings it', framesOf([100, 400, 30, 30]), 500, false],
   ['on column 2 after a frame stepped past column 1', framesOf([...Array(56).fill(STEADY), 200, ...Array(50).fill(STEADY)]),
     1720, true],
+  ['on column 2 after a 104 ms frame from 0.95 s (CPU 6x)',
+    framesOf([24, 58, 64, 60, 17, 10, 38, 27, 34, 37, 26, 28, 44, 36, 12, 39, 42, 26, 28, 29, 14, 24, 39, 52, 31, 15,
+      26, 70, 104, 41, 41, 27, 3, 31, 38, 56, 10, 32, 41, 19, 36, 57, 11, 21, 44, 38, 31, 25, 43, 43, 14, 77, 60, 24,
+      30, 19, 49, 38, 49, 37, 21, 8]), 1708, true],
   ['on column 2 at a steady pace', steady(1900), 1720, false],
+  ['on column 2 at a steady 60 ms pace', steady(1900, 60), 1720, false],
 ];
 
 for (const [what, frames, over, accepted] of cases) {

@@ -195,10 +195,11 @@ export function hover(flap) {
 
 // The round of one press, in ms of game time from its first frame. By the
 // rules it meets column 1's lower tower 0.95 to 1.0 s in, only grazing its
-// corner for about a tenth of a second: a frame of 0.14 s or more across
-// that moment (a busy machine draws such frames) steps past it, as the
+// corner, from about 0.97 to 1.04 s at a steady pace: a frame of 0.07 s or
+// more across that moment (a slowed CPU or a busy machine draws such
+// frames; 104 ms from 0.95 s on a CPU 6 times slower) steps past it, as the
 // rules step (no frame time is cut short), and the round ends on column 2
-// instead, 1.69 to 1.75 s in. A long frame earlier on drops the aircraft
+// instead, 1.68 to 1.73 s in. A long frame earlier on drops the aircraft
 // further than short ones would (each step falls at the step's end speed),
 // so it meets column 1 early: by the rules 0.79 s in after the frames of
 // 59 31 45 17 28 404 ms seen beside two busy processes, and no earlier than
@@ -206,7 +207,7 @@ export function hover(flap) {
 // the first one its start; `over`: when it ended. Gives what is wrong, or
 // null. `within`: the first window, widened where frames are coarse.
 const GRAZES_COLUMN_1 = [800, 1050];  // ms of game time
-const STEPS_PAST = 140;  // ms: a frame at least this long may step past column 1
+const STEPS_PAST = 65;  // ms: a frame at least this long may step past column 1 (0.071 s by the rules)
 const ENDS_ON_COLUMN_2 = [1600, 1950];  // ms
 const EARLY_AFTER_A_LONG_FRAME = 550;  // ms
 export function onePressRoundProblem(frames, over, within) {
