@@ -49,6 +49,12 @@ endforeach()
 add_custom_target(skyhop_web_assets DEPENDS ${_staged})
 add_dependencies(skyhop skyhop_web_assets)
 
+# Chromium compiles a script so marked while it downloads, off the page's
+# thread, instead of each function at its first call: nearly all of
+# skyhop.js runs at start-up. The mark must be the script's first line.
+set(SKYHOP_COMPILE_HINT ${CMAKE_BINARY_DIR}/compile-hint.js)
+file(WRITE ${SKYHOP_COMPILE_HINT} "//# allFunctionsCalledOnLoad\n")
+
 # The game reads ./assets/... from the working folder, which is / in the page.
 target_link_options(skyhop PRIVATE
   "SHELL:--preload-file ${SKYHOP_WEB_ASSETS}@/assets"
@@ -67,8 +73,9 @@ target_link_options(skyhop PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1
   # The game uses no WebGL extension: enabling every one the browser has
   # took a tenth of a second and more on a slow phone.
-  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0)
-set_property(TARGET skyhop APPEND PROPERTY LINK_DEPENDS ${_staged})
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+  "SHELL:--extern-pre-js ${SKYHOP_COMPILE_HINT}")
+set_property(TARGET skyhop APPEND PROPERTY LINK_DEPENDS ${_staged} ${SKYHOP_COMPILE_HINT})
 
 # The yardstick for the benchmark: the same window, cleared and swapped.
 add_executable(skyhop-bare-loop bench/bare_loop.cpp)

@@ -87,7 +87,13 @@ function fail(text, { offerFlyAgain = false } = {}) {
 }
 
 // One round per run, as on the desktop: a new round is a new run.
-flyAgain.addEventListener('click', () => newRound());
+// A new build that took over mid-round shows from the next round on: the
+// page reloads into it then, as it would at once before the first press.
+let newBuildWaiting = false;
+flyAgain.addEventListener('click', () => {
+  if (newBuildWaiting) location.reload();
+  else newRound();
+});
 
 // ---- Holding the game ------------------------------------------------------------
 
@@ -309,11 +315,28 @@ const nextPaint = () => new Promise((resolve) => {
   setTimeout(resolve, PAINT_WAIT);
 });
 
+// The page's turn to paint and answer, without a timer's delay.
+const pageTurn = () => new Promise((resolve) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => resolve();
+  channel.port2.postMessage(null);
+});
+
 const failedToLoad = (name) => (error) => {
   if (!(error instanceof LoadFailure)) throw error;
   fail(`Could not load ${name} (${error.message}). Reload the page to try again.`);
   return null;
 };
+
+// Making a WebGL context is start-up's longest single step: a tenth of a
+// second or more on a slow device, in one call that holds the page. The
+// page makes it in a task of its own while the files download, and the
+// game's window then finds it made on its canvas (a canvas gives the
+// context it has). Asked for as the game's window asks: GLFW's defaults,
+// one sample. A context refused here is asked for again by the game, which
+// says so if it fails.
+const GAME_CONTEXT = { antialias: false, alpha: true, depth: true, stencil: true };
+const makeGraphics = (target) => target.getContext('webgl2', GAME_CONTEXT);
 
 // What every run starts from, loaded once: the compiled game, the files it
 // opens at start-up, and its sounds (name -> bytes, or null if lost).
@@ -329,6 +352,7 @@ async function load() {
   const loading = startProgress(sizes);
   const count = (bytes) => loading.bytes(bytes);
   files.compiled = compile(count).catch(failedToLoad('skyhop.wasm'));
+  nextPaint().then(() => makeGraphics(canvas));
   files.assets = await download('skyhop.data', count).catch(failedToLoad('skyhop.data'));
   if (state === 'failed') return;
   // The script came with the page's preloads; it may run only now that the
@@ -340,7 +364,7 @@ async function load() {
   script.onload = () => {
     count(sizes.get('skyhop.js'));
     loadSounds();
-    startRun(loading);
+    pageTurn().then(() => startRun(loading));  // not in the task that ran the script
   };
   script.onerror = () => fail('Could not load skyhop.js. Reload the page to try again.');
   document.body.appendChild(script);
@@ -379,9 +403,12 @@ function startRun(loading) {
       }).catch((error) => fail(`skyhop stopped: ${error.message}`));
       return {};
     },
+    // The instance is made and its files are in place: main starts after
+    // the page's next turn, not in the same task.
     onRuntimeInitialized() {
       addSounds(module);
-      module.ccall('main', 'number', [], [], { async: true })
+      pageTurn()
+        .then(() => module.ccall('main', 'number', [], [], { async: true }))
         .then((status) => ended(status), (error) => ended(1, error));
     },
     onStarting(share) {
@@ -400,6 +427,7 @@ function startRun(loading) {
       if (!current()) return;
       if (state === 'playing') setState('over');
       flyAgain.hidden = false;
+      prepareNextCanvas();
     },
     onAbort(what) {
       if (current()) fail(`skyhop stopped: ${what}`);
@@ -445,11 +473,34 @@ function end(thisRun) {
   if (thisRun.canvas !== canvas) thisRun.module.ctx?.getExtension('WEBGL_lose_context')?.loseContext();
 }
 
+// The next round's canvas, with its context made in a task of its own
+// while the player looks at the crash: "Fly again" then does not wait for
+// the context. Lost graphics get no spare: the next canvas is made when
+// asked for, once the browser has settled.
+let nextCanvas = null;
+
+function prepareNextCanvas() {
+  if (nextCanvas) return;
+  const spare = canvas.cloneNode(false);
+  nextCanvas = spare;
+  pageTurn().then(() => {
+    if (nextCanvas === spare) makeGraphics(spare);
+  });
+}
+
+// The spare if it is sound, else a fresh canvas.
+function takeNextCanvas() {
+  const spare = nextCanvas;
+  nextCanvas = null;
+  if (spare && !spare.getContext('webgl2', GAME_CONTEXT)?.isContextLost()) return spare;
+  return canvas.cloneNode(false);
+}
+
 // "Fly again": the run ends (the game's loop returns and main shuts down as
 // on the desktop) and a new one starts on a fresh canvas at once.
 function newRound() {
   const old = run;
-  const fresh = canvas.cloneNode(false);
+  const fresh = takeNextCanvas();
   canvas.removeEventListener('webglcontextlost', onContextLost);
   canvas.replaceWith(fresh);
   canvas = fresh;
@@ -496,12 +547,15 @@ function addSounds(module) {
 // ---- Offline and new builds ---------------------------------------------------------
 // sw.js keeps this build for visits without a network. A new build's worker
 // takes over at once; a page that has not started playing yet then reloads
-// into it, so the new build shows on this visit, never mixed with the old.
+// into it, so the new build shows on this visit, never mixed with the old;
+// a page mid-round reloads at its "Fly again".
 
 if ('serviceWorker' in navigator) {
   const hadController = navigator.serviceWorker.controller !== null;
   navigator.serviceWorker.addEventListener('controllerchange', () => {
-    if (hadController && (state === 'loading' || state === 'ready')) location.reload();
+    if (!hadController) return;
+    if (state === 'loading' || state === 'ready') location.reload();
+    else newBuildWaiting = true;
   });
   window.addEventListener('load', () => {
     navigator.serviceWorker.register('sw.js').then((registration) => registration.update()).catch(() => {});

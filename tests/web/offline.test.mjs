@@ -35,13 +35,13 @@ async function visit(context) {
 }
 
 // The same site as the one built, but for one line: a new build.
-function rebuild() {
-  const pageDir = join(scratch, 'web');
+function rebuild(line = 'the next build') {
+  const pageDir = join(scratch, line, 'web');
   cpSync(join(SOURCE_DIR, 'web'), pageDir, { recursive: true });
   const index = join(pageDir, 'index.html');
-  writeFileSync(index, `${readFileSync(index, 'utf8')}<!-- the next build -->\n`);
+  writeFileSync(index, `${readFileSync(index, 'utf8')}<!-- ${line} -->\n`);
   const { build, site } = makeSite(join(WEB_BUILD, 'skyhop'), pageDir, join(WEB_BUILD, 'icons'));
-  const out = join(scratch, 'site');
+  const out = join(scratch, line, 'site');
   writeSite(site, out);
   return { build, out };
 }
@@ -81,5 +81,41 @@ test('after one visit it plays with no network; the next build shows on the next
   const keys = await second.page.evaluate(() => caches.keys());
   assert.deepEqual(keys, [`skyhop-${next.build}`], 'the old build is still kept');
   assert.deepEqual(second.problems, []);
+  await context.close();
+});
+
+test('a new build taking over mid-round: the round plays on, and "Fly again" opens the new build', async () => {
+  const context = await ground.browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const first = await visit(context);
+  await first.ready();
+  const build = await first.build();
+  await first.page.evaluate(async (name) => {
+    await navigator.serviceWorker.ready;
+    while (!(await caches.keys()).includes(name)) await new Promise((resolve) => setTimeout(resolve, 100));
+  }, `skyhop-${build}`);
+  // A second visit, under the worker, plays a round.
+  await first.page.reload();
+  await first.ready();
+  await first.page.evaluate(() => { window.__samePage = true; });
+  await first.page.keyboard.press('Space');
+
+  const next = rebuild('a build uploaded mid-round');
+  ground.site.setRoot(next.out);
+  const changed = await first.page.evaluate(async () => {
+    const seen = new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve));
+    await (await navigator.serviceWorker.getRegistration()).update();
+    await seen;
+    return state;
+  });
+  // Played (the round on, or over with "Fly again" offered): no reload then.
+  assert.ok(['playing', 'over'].includes(changed), `the new build took over in state ${changed}`);
+  assert.equal(await first.page.evaluate(() => window.__samePage), true, 'the page reloaded mid-round');
+  assert.equal(await first.build(), build);
+  await first.page.waitForSelector('#fly-again:not([hidden])', { timeout: 10000 });
+  await first.page.click('#fly-again');
+  await first.page.waitForFunction(({ wanted, start }) => document.documentElement.dataset.build === wanted &&
+                                     document.getElementById('message')?.textContent === start,
+                                   { wanted: next.build, start: START_MESSAGE }, { timeout: 20000 });
+  assert.deepEqual(first.problems, []);
   await context.close();
 });
