@@ -47,6 +47,7 @@ console.log(`zip: ${(statSync(join(BUILD, 'skyhop-web.zip')).size / 1e6).toFixed
 // the start message. Progress: the page's first paint with content.
 const SLOW_4G = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
 const CPU_SLOWDOWN = 4;
+const KEEP_WITHIN = 60000;  // ms for the service worker to keep the build
 
 async function visit(context, url) {
   const page = await context.newPage();
@@ -81,13 +82,18 @@ async function loadFigures(browser, url) {
     // The second visit once the service worker has kept the build.
     const page = await context.newPage();
     await page.goto(url);
-    await page.evaluate(async () => {
-      if (!(await navigator.serviceWorker?.getRegistration())) return;  // a site without one
+    const kept = await page.evaluate(async (within) => {
+      if (!(await navigator.serviceWorker?.getRegistration())) return false;  // a site without one
+      const deadline = performance.now() + within;
       while (!(await caches.keys()).some((name) => name.startsWith('skyhop-'))) {
+        // A worker that refused the files (not all of one build) keeps nothing.
+        if (performance.now() > deadline) return false;
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
-    });
+      return true;
+    }, KEEP_WITHIN);
     await page.close();
+    if (!kept) console.log('load: the service worker kept no build; the second visit is from the network');
     seconds.push(await visit(context, url));
     await context.close();
   }
