@@ -37,7 +37,12 @@ export async function launchWebKit(env) {
       method, headers: { 'Content-Type': 'application/json' }, body: body === undefined ? undefined : JSON.stringify(body),
     });
     const answer = await response.json();
-    if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${answer.value?.error}: ${answer.value?.message}`);
+    if (!response.ok) {
+      // The driver's answer can be as bare as "unknown error": what it and
+      // the browser last printed goes with it.
+      const said = driverSaid.trim() ? ` (the driver last printed: ${driverSaid.trim().slice(-500)})` : '';
+      throw new Error(`WebDriver ${method} ${path}: ${answer.value?.error}: ${answer.value?.message}${said}`);
+    }
     return answer.value;
   };
   for (const deadline = Date.now() + DRIVER_START_BOUND; ;) {
