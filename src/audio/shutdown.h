@@ -6,7 +6,8 @@
 // no longer answers (frozen, wedged) can hold the worker anyway; then this
 // gives up when the given time is over and reports it, and the engine is
 // left to the end of the process. The browser build, which has no threads,
-// shuts its Web Audio engine down directly. Called by the sound watch
+// shuts its Web Audio engine down directly, once a start the player's
+// gesture asked for has come (within the time given). Called by the sound watch
 // (audio/watch.h) for engines that died, and at the game's shutdown.
 #pragma once
 

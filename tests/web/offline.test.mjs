@@ -34,6 +34,18 @@ async function visit(context) {
   };
 }
 
+// A first visit, once the worker has kept its build.
+async function firstVisit(context) {
+  const first = await visit(context);
+  await first.ready();
+  const build = await first.build();
+  await first.page.evaluate(async (name) => {
+    await navigator.serviceWorker.ready;
+    while (!(await caches.keys()).includes(name)) await new Promise((resolve) => setTimeout(resolve, 100));
+  }, `skyhop-${build}`);
+  return { first, build };
+}
+
 // The same site as the one built, but for one line: a new build.
 function rebuild(line = 'the next build') {
   const pageDir = join(scratch, line, 'web');
@@ -48,14 +60,7 @@ function rebuild(line = 'the next build') {
 
 test('after one visit it plays with no network; the next build shows on the next visit', async (t) => {
   const context = await ground.browser.newContext({ viewport: { width: 1280, height: 720 } });
-  const first = await visit(context);
-  await first.ready();
-  const build = await first.build();
-  // Kept once the worker is active.
-  await first.page.evaluate(async (name) => {
-    await navigator.serviceWorker.ready;
-    while (!(await caches.keys()).includes(name)) await new Promise((resolve) => setTimeout(resolve, 100));
-  }, `skyhop-${build}`);
+  const { first, build } = await firstVisit(context);
 
   await context.setOffline(true);
   const reloading = Date.now();
@@ -86,13 +91,7 @@ test('after one visit it plays with no network; the next build shows on the next
 
 test('a new build taking over mid-round: the round plays on, and "Fly again" opens the new build', async () => {
   const context = await ground.browser.newContext({ viewport: { width: 1280, height: 720 } });
-  const first = await visit(context);
-  await first.ready();
-  const build = await first.build();
-  await first.page.evaluate(async (name) => {
-    await navigator.serviceWorker.ready;
-    while (!(await caches.keys()).includes(name)) await new Promise((resolve) => setTimeout(resolve, 100));
-  }, `skyhop-${build}`);
+  const { first, build } = await firstVisit(context);
   // A second visit, under the worker, plays a round.
   await first.page.reload();
   await first.ready();
