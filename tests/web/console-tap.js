@@ -4,7 +4,7 @@
 // names them ('log', 'warning', 'error', 'pageerror') and the page's clock
 // (performance.now()) at each. Also the input and visibility events as the
 // page first gets them (before its own listeners), into window.__events as
-// { type, at, code, repeat }, to tell what a driver really sent.
+// { type, at, code, repeat, button }, to tell what a driver really sent.
 (() => {
   const seen = [];
   window.__console = seen;
@@ -18,7 +18,8 @@
   addEventListener('error', (event) => seen.push({ type: 'pageerror', text: event.message, at: performance.now() }));
   const events = [];
   window.__events = events;
-  const note = (event) => events.push({ type: event.type, at: performance.now(), code: event.code, repeat: event.repeat });
+  const note = (event) =>
+    events.push({ type: event.type, at: performance.now(), code: event.code, repeat: event.repeat, button: event.button });
   for (const type of ['keydown', 'keyup', 'pointerdown', 'pointerup', 'blur', 'focus']) addEventListener(type, note, true);
   document.addEventListener('visibilitychange', () =>
     events.push({ type: `visibility ${document.visibilityState}`, at: performance.now() }), true);

@@ -5,11 +5,13 @@
 // show is said in the README's table, not skipped here.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { isDeepStrictEqual } from 'node:util';
 import { launchEngine, tappedSite } from './engines.mjs';
 import { serve } from './server.mjs';
 import {
-  EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, SITE, START_MESSAGE, WIDTH, aircraftRows, decodePng, heard,
-  isLetter, jumpsBetween, launch, onePressRoundProblem, recordedSoFar, share, sleep, towerRuns, until,
+  EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, SITE, START_MESSAGE, WIDTH, aircraftRows, bestMatch, decodePng, heard,
+  isLetter, jumpsBetween, launch, onePressRoundProblem, recordedSoFar, share, sleep, soundAt, stretches, towerRuns,
+  until,
 } from './skyhop.mjs';
 
 const LOAD_WITHIN = 30000;  // ms, a first visit compiling everything cold
@@ -162,15 +164,27 @@ for (const name of Object.keys(NAMES)) {
         // past the towers at once): from then on the jumps play alone.
         await tab.press();
         await sleep(BELOW_EVERY_TOWER);
-        const marks = [];
+        const marks = [], pageBefore = [];
         for (const [, press] of presses) {
           marks.push(await recordedSoFar(tab));
+          pageBefore.push(await tab.evaluate(() => [state, held, document.visibilityState, Math.round(performance.now())]));
           await press();
           await sleep(AFTER_PRESS);
         }
         marks.push(await recordedSoFar(tab));
-        const counts = jumpsBetween(await heard(tab), marks);
-        assert.deepEqual(presses.map(([what], i) => [what, counts[i]]), presses.map(([what, , n]) => [what, n]));
+        const recording = await heard(tab);
+        const counts = jumpsBetween(recording, marks);
+        const found = presses.map(([what], i) => [what, counts[i]]);
+        const wanted = presses.map(([what, , n]) => [what, n]);
+        if (!isDeepStrictEqual(found, wanted)) {
+          // What tells a press the page never got or held from a jump not
+          // heard: the page before each press, the events it got, the best
+          // likeness to the jump in each stretch.
+          const jump = soundAt('jump.wav');
+          const best = stretches(recording, marks).map((stretch) => bestMatch(stretch, jump).score.toFixed(2));
+          const events = (await tab.evaluate(() => window.__events)).filter((event) => event.at >= pageBefore[0][3]);
+          assert.deepEqual(found, wanted, JSON.stringify({ pageBefore, best, events }));
+        }
         assert.deepEqual(await tab.errors(), []);
       } finally {
         await tab.close();

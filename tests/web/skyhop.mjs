@@ -290,9 +290,14 @@ export function soundAt(name) {
 const JUMP_MATCH = 0.6;
 export function jumpsBetween(recording, marks) {
   const jump = soundAt('jump.wav');
+  return stretches(recording, marks).map((stretch) => instances(stretch, jump, JUMP_MATCH).length);
+}
+
+// The recording between each two marks, at MATCH_RATE.
+export function stretches(recording, marks) {
   const signal = resample(recording.samples, recording.rate, MATCH_RATE);
   const at = (mark) => Math.floor(mark * MATCH_RATE / recording.rate);
-  return marks.slice(1).map((mark, i) => instances(signal.subarray(at(marks[i]), at(mark)), jump, JUMP_MATCH).length);
+  return marks.slice(1).map((mark, i) => signal.subarray(at(marks[i]), at(mark)));
 }
 
 // Where template begins in signal, in samples: every place whose normalised
