@@ -98,7 +98,10 @@ function growth(settled, last) {
   if (last.listeners > settled.listeners + LISTENER_SLACK) {
     return `event listeners piled up: ${settled.listeners} after round ${SETTLED_ROUND}, ${last.listeners} after round ${ROUNDS}`;
   }
-  if (last.nodes !== settled.nodes) return `page elements piled up: ${settled.nodes}, then ${last.nodes}`;
+  // Fewer at the end is no pile-up: the settled round's own measure is taken
+  // as soon as the run it replaced gave its context back, and can still count
+  // an element that run let go of (69, then 68, once on Debian 13).
+  if (last.nodes > settled.nodes) return `page elements piled up: ${settled.nodes}, then ${last.nodes}`;
   return null;
 }
 
