@@ -13,6 +13,7 @@
 struct Bird;
 struct GLFWwindow;
 struct SoundWatch;
+struct ma_engine;
 
 // The camera shake intensity, 1 at a crash, then dying away: the game's one
 // global, defined by main.
@@ -27,6 +28,7 @@ struct Game {
     double (*clock)();
     Presenter& presenter;
     Bird& bird;  // its engine pointer is where every sound goes
+    ma_engine& engine;  // main's, started by main or, in the browser, by the frame loop
     SoundWatch& soundWatch;
     const PassResources& passes;
     const BoxTemplates& templates;

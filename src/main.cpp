@@ -112,17 +112,19 @@ int main()
     float tilt = initialTilt;
     startupStepDone(StartupStep::ShadowMap);
 
-    // ---- Sound -----------------------------------------------------------
+    // ---- Sound (in the browser: at the player's first press) --------------
     ma_engine engine;
-    bird.engine = &engine;  // before any key event can reach the Bird
-    const ma_result audioResult = ma_engine_init(nullptr, &engine);
-    if (audioResult != MA_SUCCESS) {
-        printf("Failed to initialize miniaudio\n");
-        return audioResult;
+    SoundWatch soundWatch;  // brings the sound back after a sound server restart
+    if (soundAtStartup) {
+        bird.engine = &engine;  // before any key event can reach the Bird
+        const ma_result audioResult = startSound(soundWatch, &engine);
+        if (audioResult != MA_SUCCESS) {
+            printf("%s", soundFailedMessage);
+            return audioResult;
+        }
+    } else {
+        bird.engine = nullptr;  // a sound asked for before it starts is lost
     }
-
-    SoundWatch soundWatch;
-    startSoundWatch(soundWatch, &engine);  // brings the sound back after a sound server restart
     startupStepDone(StartupStep::Sound);
 
     float towerTime = 0.0f;
@@ -131,14 +133,14 @@ int main()
                                towerTexture, shadowMap};
 
     // ---- Frame loop: until the window is asked to close ------------------
-    Game game{window, glfwGetTime, presenter, bird, soundWatch, passes, templates, flags, lastFrame, tilt, towerTime, playing};
-    runFrameLoop(game);
+    Game game{window, glfwGetTime, presenter, bird, engine, soundWatch, passes, templates, flags, lastFrame, tilt, towerTime, playing};
+    const int status = runFrameLoop(game);
 
     // ---- Shutdown --------------------------------------------------------
     const bool audioClosed = shutDownSound(soundWatch, bird.engine);
     glfwTerminate();  // takes the window, the context and every GL object
     // A wedged sound server kept an audio thread, which may still use
     // engine: end here, before main's locals go.
-    if (!audioClosed) exit(0);
-    return 0;
+    if (!audioClosed) exit(status);
+    return status;
 }

@@ -120,8 +120,10 @@ void watch(SoundWatch& w)
 
 }  // namespace
 
-void startSoundWatch(SoundWatch& w, ma_engine* engine)
+ma_result startSound(SoundWatch& w, ma_engine* engine)
 {
+    const ma_result result = ma_engine_init(nullptr, engine);
+    if (result != MA_SUCCESS) return result;
     w.first = engine;
     w.watched = engine;
     w.backend = ma_engine_get_device(engine)->pContext->backend;
@@ -129,6 +131,7 @@ void startSoundWatch(SoundWatch& w, ma_engine* engine)
     // other backends meanwhile is left out: each failed try of ALSA or JACK
     // writes its complaints to standard error.
     if (threadsToWatchWith && w.backend != ma_backend_null) w.watcher = std::thread(watch, std::ref(w));
+    return MA_SUCCESS;
 }
 
 ma_engine* takeNewEngine(SoundWatch& w, ma_engine* inUse)
@@ -140,6 +143,7 @@ ma_engine* takeNewEngine(SoundWatch& w, ma_engine* inUse)
 
 bool shutDownSound(SoundWatch& w, ma_engine* inUse)
 {
+    if (!w.first) return true;
     // Without threads nothing watches and nothing can wedge, so no deadline:
     // the browser's steady clock may not even be there (newer emscripten
     // aborts on asking it).

@@ -11,7 +11,8 @@
 // to the end of the process when it is wedged. Nothing here prints, and
 // nothing fails outwardly: without threads (the browser, whose Web Audio
 // has no server to lose) there is no watcher, and the first engine stays.
-// Started by main once its engine runs; the frame calls takeNewEngine;
+// Started by startSound, from main at start-up (in the browser from the
+// frame loop, at the player's first press); the frame calls takeNewEngine;
 // main calls shutDownSound after the frame loop, instead of shutting the
 // engine down itself.
 #pragma once
@@ -22,7 +23,7 @@
 #include <miniaudio.h>
 
 struct SoundWatch {
-    ma_engine* first = nullptr;                     // main's engine, the one made at start-up
+    ma_engine* first = nullptr;                     // main's engine once started; null before
     ma_backend backend = ma_backend_null;           // what the first engine plays through
     std::atomic<ma_engine*> watched{nullptr};       // the engine in use, or about to be
     std::atomic<ma_engine*> offered{nullptr};       // a new engine, not yet taken by the frame
@@ -33,16 +34,21 @@ struct SoundWatch {
     std::thread watcher;
 };
 
-// Starts watching main's engine, which must be running. The watch must stay
-// where it is until shutDownSound.
-void startSoundWatch(SoundWatch& watch, ma_engine* engine);
+// What is printed when the engine cannot be started.
+constexpr char soundFailedMessage[] = "Failed to initialize miniaudio\n";
+
+// Starts main's engine on the default playback device and watches it from
+// then on. The library's result: anything but MA_SUCCESS leaves nothing
+// started. The watch must stay where it is until shutDownSound.
+ma_result startSound(SoundWatch& watch, ma_engine* engine);
 
 // Between frames: the engine to play through from now on when the watcher
 // has made a new one (inUse is then handed back to it), else null.
 ma_engine* takeNewEngine(SoundWatch& watch, ma_engine* inUse);
 
 // Stops the watcher and shuts down the engine in use, together within
-// audioShutdownBound seconds. False when something was left running (a
+// audioShutdownBound seconds; a watch whose sound never started has nothing
+// to end. False when something was left running (a
 // wedged engine or watcher): main's engine must then stay valid until the
 // process ends.
 bool shutDownSound(SoundWatch& watch, ma_engine* inUse);

@@ -4,9 +4,10 @@
 
 #include <GLFW/glfw3.h>
 
-void runFrameLoop(Game& game)
+int runFrameLoop(Game& game)
 {
     while (!glfwWindowShouldClose(game.window)) {
         runFrame(game);
     }
+    return 0;
 }

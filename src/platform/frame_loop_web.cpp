@@ -9,6 +9,10 @@
 // (web/page.js) decides when to hold and go on, and turns taps and clicks
 // into flaps; it learns through Module.onRoundOver that the round has ended.
 //
+// The sound starts at the player's first gesture, inside it: Web Audio
+// would not play before one anyway, and making its context takes a good
+// share of start-up on a slow phone. The still frame asks for no sound.
+//
 // The run ends when the page asks the window to close (skyhopClose, for a
 // new round): the loop returns to main, which shuts down as on the desktop.
 // Between frames main waits for the page's next animation frame, carried
@@ -22,9 +26,14 @@
 // starts the round from exactly there.
 #include "platform/frame_loop.h"
 
+#include <cstdio>
+
 #include <emscripten.h>
 #include <GLFW/glfw3.h>
+#include <miniaudio.h>
 
+#include "audio/watch.h"
+#include "game/bird.h"
 #include "input/flap.h"
 
 // What the page hears from the game, if it listens.
@@ -66,6 +75,24 @@ bool roundOverTold = false;
 // The page asked the run to end before its loop began (its graphics lost
 // while it started, and "Fly again" clicked): it ends as its loop begins.
 bool closeAsked = false;
+int status = 0;  // main's, once the loop returns
+
+// The sound, started at the first gesture; false when it cannot start, and
+// the run then ends as a desktop start without sound ends.
+bool soundStarted(Game& game)
+{
+    if (game.bird.engine) return true;
+    const ma_result result = startSound(game.soundWatch, &game.engine);
+    if (result != MA_SUCCESS) {
+        printf("%s", soundFailedMessage);
+        fflush(stdout);
+        status = result;
+        glfwSetWindowShouldClose(game.window, GLFW_TRUE);
+        return false;
+    }
+    game.bird.engine = &game.engine;
+    return true;
+}
 
 // While held nothing of the game moves: a press is no flap then.
 void keyWhileMaybeHeld(GLFWwindow* window, int key, int scancode, int action, int mods)
@@ -106,7 +133,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skyhopHold()
 // deltaTime is the time from the last frame to the hold, nothing more.
 extern "C" EMSCRIPTEN_KEEPALIVE void skyhopGoOn()
 {
-    if (!held) return;
+    if (!held || !running) return;
+    if (!soundStarted(*running)) {
+        wakeLoop();
+        return;
+    }
     unlockAudio();
     goingOn = true;
     held = false;
@@ -129,7 +160,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skyhopClose()
     wakeLoop();
 }
 
-void runFrameLoop(Game& game)
+int runFrameLoop(Game& game)
 {
     running = &game;
     if (closeAsked) glfwSetWindowShouldClose(game.window, GLFW_TRUE);
@@ -149,4 +180,5 @@ void runFrameLoop(Game& game)
         if (!glfwWindowShouldClose(game.window)) animationFrame(game);
     }
     running = nullptr;
+    return status;
 }

@@ -18,7 +18,7 @@ enum class StartupStep {
     Models,
     Texture,
     ShadowMap,
-    Sound,
+    Sound,          // the desktop's; the browser starts it at the first press
     count
 };
 

@@ -219,44 +219,70 @@ function runTap() {
   });
 }
 
+test('a run that loses its graphics while it starts ends when "Fly again" comes before its first frame', async () => {
+  const game = await openGame(ground.browser, ground.site.url, { initScripts: [runTap] });
+  await game.waitForStill();
+  await crash(game);
+  await game.page.evaluate(() => { window.__loseAtStart = 1; });
+  await game.page.click('#fly-again');
+  await until(async () => (await game.page.evaluate(() => window.__mains.length)) === 3, 'the run after the lost one');
+  await until(async () => (await game.page.evaluate(() => window.__mains[1])) !== 'running',
+              'the run that lost its graphics to return from main');
+  await game.waitForStill();
+  assert.deepEqual(await game.page.evaluate(() => window.__mains.slice(0, 2)), [0, 0]);
+  const frames = game.frames();
+  await game.page.keyboard.press('Space');
+  await until(() => game.frames() > frames + 5, 'frames in the run after the lost one');
+  assert.equal(await game.state(), 'playing');
+  assert.deepEqual(game.errors(), []);
+  await game.close();
+});
+
 // A phone whose sound starts a moment after it is asked to (the first
-// request on each audio context, and every one after it, waits that long):
-// the run's last step of start-up asks, and the "Fly again" that ends the
-// run comes before the sound has started.
+// request on each audio context, and every one after it, waits that long).
 function slowSoundStart() {
-  const wait = 500;  // ms
+  const wait = 500;  // ms, within the second a run's shutdown gives its sound
+  window.__audioContexts = [];
+  window.__resumes = { asked: 0, settled: 0 };
   const resume = AudioContext.prototype.resume;
   const asked = new WeakMap();
   AudioContext.prototype.resume = function () {
-    if (!asked.has(this)) asked.set(this, new Promise((resolve) => setTimeout(resolve, wait)));
-    return asked.get(this).then(() => resume.call(this));
+    if (!asked.has(this)) {
+      window.__audioContexts.push(this);
+      asked.set(this, new Promise((resolve) => setTimeout(resolve, wait)));
+    }
+    ++window.__resumes.asked;
+    const resumed = asked.get(this).then(() => resume.call(this));
+    resumed.finally(() => ++window.__resumes.settled).catch(() => {});
+    return resumed;
   };
 }
 
-const startingRuns = [
-  ['', []],
-  [', its sound still starting', [slowSoundStart]],
-];
-for (const [also, scripts] of startingRuns) {
-  test(`a run that loses its graphics while it starts${also} ends when "Fly again" comes before its first frame`,
-       async () => {
-    const game = await openGame(ground.browser, ground.site.url, { initScripts: [runTap, ...scripts] });
-    await game.waitForStill();
-    await crash(game);
-    await game.page.evaluate(() => { window.__loseAtStart = 1; });
-    await game.page.click('#fly-again');
-    await until(async () => (await game.page.evaluate(() => window.__mains.length)) === 3, 'the run after the lost one');
-    await until(async () => (await game.page.evaluate(() => window.__mains[1])) !== 'running',
-                'the run that lost its graphics to return from main');
-    await game.waitForStill();
-    assert.deepEqual(await game.page.evaluate(() => window.__mains.slice(0, 2)), [0, 0]);
-    const frames = game.frames();
-    await game.page.keyboard.press('Space');
-    await until(() => game.frames() > frames + 5, 'frames in the run after the lost one');
-    assert.equal(await game.state(), 'playing');
-    // Its sound closed only once started: closing refuses a start still
-    // waited for, and the sound library says so on the page.
-    assert.deepEqual(game.errors(), []);
-    await game.close();
-  });
-}
+// The sound starts at the first press; the graphics go and "Fly again"
+// comes before it has started. Closing a sound refuses a start still waited
+// for, and the sound library says so on the page: the run lets it start
+// first.
+test('a run whose sound is still starting when "Fly again" ends it closes its sound without errors', async () => {
+  const game = await openGame(ground.browser, ground.site.url, { initScripts: [runTap, slowSoundStart] });
+  await game.waitForStill();
+  await game.page.keyboard.press('Space');
+  const soundWhenClicked = await game.page.evaluate(() => new Promise((resolve) => {
+    document.getElementById('canvas').addEventListener('webglcontextlost', () => setTimeout(() => {
+      const state = window.__audioContexts[0]?.state;
+      document.getElementById('fly-again').click();
+      resolve(state);
+    }), { once: true });
+    Module.ctx.getExtension('WEBGL_lose_context').loseContext();
+  }));
+  assert.equal(soundWhenClicked, 'suspended', 'the sound had started before "Fly again"');
+  await until(async () => (await game.page.evaluate(() => window.__mains[0])) !== 'running',
+              'the run whose sound was starting to return from main');
+  await game.waitForStill();
+  assert.equal(await game.page.evaluate(() => window.__mains[0]), 0);
+  // Every start asked for has come or been refused, and been told of.
+  await until(() => game.page.evaluate(() => window.__resumes.settled === window.__resumes.asked),
+              'the sound starts asked for to settle');
+  await game.page.evaluate(() => new Promise((resolve) => setTimeout(resolve)));
+  assert.deepEqual(game.errors(), []);
+  await game.close();
+});

@@ -313,6 +313,25 @@ test('a host that sends the compiled game as any other file: the game starts and
   await host.close();
 });
 
+// The sound starts at the first press, so a browser without Web Audio shows
+// its still frame and ends the run at that press, with the sound library's
+// message and result, as a desktop start without sound ends.
+test('a browser without sound: the first press ends the run with the sound\'s message and status', async () => {
+  const noSound = () => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+  };
+  const game = await openGame(ground.browser, ground.site.url, { initScripts: [noSound] });
+  await game.waitForStill();
+  const framesAtStill = game.frames();
+  await game.page.keyboard.press('Space');
+  await game.page.waitForFunction(() => document.getElementById('message').classList.contains('error'));
+  assert.equal(await game.message(), 'skyhop could not start: Failed to initialize miniaudio (status -203)');
+  assert.equal(await game.state(), 'failed');
+  assert.equal(game.frames(), framesAtStill, 'frames after the failed start of the sound');
+  await game.close();
+});
+
 describe('what the page says when it cannot play', () => {
   const cases = [
     ['the data file is missing', { hide: ['skyhop.data'] }, [],
