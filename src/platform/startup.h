@@ -2,9 +2,10 @@
 //
 // Desktop: nothing; start-up runs straight through. Browser: after each step
 // the game tells the page how far start-up has come (its progress through
-// "Starting…") and gives it its turn, so that no step holds the page for
-// the whole start-up: it paints and answers in between. The order of
-// start-up is main's; this only marks its steps. Cannot fail. Called by main.
+// "Starting…") and, once start-up has held the page for a long task's
+// time, gives it its turn, so that start-up never holds the page for long:
+// it paints and answers in between. The order of start-up is main's; this
+// only marks its steps. Cannot fail. Called by main.
 #pragma once
 
 enum class StartupStep {
