@@ -11,7 +11,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { serve } from '../tests/web/server.mjs';
-import { launch, openGame, PHONE, SOURCE_DIR, sleep, START_MESSAGE } from '../tests/web/skyhop.mjs';
+import { launch, openGame, PHONE } from '../tests/web/chromium.mjs';
+import { sleep } from '../tests/web/processes.mjs';
+import { SOURCE_DIR, START_MESSAGE } from '../tests/web/skyhop.mjs';
 
 const args = process.argv.slice(2);
 const LOAD_ONLY = args.includes('--load');
@@ -175,8 +177,9 @@ function againTap() {
     window.__again = undefined;
   }, true);
   new MutationObserver(() => {
-    // The page is 'ready' from its start message on (page.js's state).
-    if (window.__clicked !== undefined && window.__again === undefined && state === 'ready') {
+    // The page is 'ready' from its start message on.
+    if (window.__clicked !== undefined && window.__again === undefined &&
+        document.getElementById('stage')?.dataset.state === 'ready') {
       window.__again = performance.now() - window.__clicked;
     }
   }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
@@ -197,7 +200,7 @@ const spread = (values, unit = 'ms') => {
       longest.push(Math.max(0, ...await game.evaluate(() => window.__longTasks)));
       for (let round = 0; round < AGAIN_ROUNDS; ++round) {
         await game.page.keyboard.press('Space');
-        await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: 30000 });
+        await game.waitForState('over', 30000);
         await game.page.click('#fly-again');
         await game.page.waitForFunction(() => window.__again !== undefined, null, { timeout: 30000 });
         again.push(await game.evaluate(() => window.__again));
@@ -230,9 +233,9 @@ async function rate(browser, url, start, scale = 1) {
     await game.page.waitForFunction(() => window.Module && Module.calledRun);
   }
   await sleep(1000);
-  const before = game.frames();
+  const before = await game.frames();
   await sleep(SECONDS * 1000);
-  const frames = game.frames() - before;
+  const frames = await game.frames() - before;
   await game.close();
   return frames / SECONDS;
 }

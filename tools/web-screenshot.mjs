@@ -7,7 +7,8 @@
 //   node tools/web-screenshot.mjs
 import { join } from 'node:path';
 import { serve } from '../tests/web/server.mjs';
-import { launch, openGame, PHONE, SITE, SOURCE_DIR } from '../tests/web/skyhop.mjs';
+import { launch, openGame, PHONE } from '../tests/web/chromium.mjs';
+import { SITE, SOURCE_DIR } from '../tests/web/skyhop.mjs';
 
 const shots = [
   ['screenshot-web.png', { viewport: { width: 1280, height: 800 } }],

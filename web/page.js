@@ -1,16 +1,41 @@
 // page.js - the page around the game: loads it, says what is going on,
 // turns the player's presses into flaps, holds the game while the page is
-// away, and offers full screen.
+// away, offers full screen, and starts a new run for each round.
 //
 // Every failure ends in a plain message on the page, never a blank canvas.
-// Loaded by index.html; talks to the game through the functions it exports
-// (_skyhopGoOn, _skyhopHold, _skyhopFlap, _skyhopClose) and the Module
-// callbacks below. Each round is a run of its own, as on the desktop: "Fly
-// again" ends the run and starts a new instance of the compiled game on a
-// fresh canvas, from the files already here.
-'use strict';
+// Loaded by index.html as a module, so nothing of it is global. Talks to
+// the game through the functions the game exports (_skyhopGoOn,
+// _skyhopHold, _skyhopFlap, _skyhopClose) and the module callbacks of
+// startRun. Tells the document its state: the stage carries data-state and
+// data-held, and every change comes as a "skyhop:state" event on it; each
+// run's start-up steps and end come as "skyhop:run" events.
+//
+// The page's states (page.state), and what moves it from one to the next:
+//
+//              still frame          first press              crash
+//   loading -------------> ready -------------> playing -------------> over
+//    ^   ^                                        |  ^                  |
+//    |   |                       hidden, frozen or|  |a press           |
+//    |   |                       put away         v  |(no flap)         |
+//    |   |                                       paused                 |
+//    |   |                                                              |
+//    |   +------- "Fly again": the run ends and a new one starts <------+
+//    |
+//    +---- "Fly again" ---- failed <---- from any state: a file not loaded,
+//                                        no WebGL 2, the game's own failure,
+//                                        lost graphics (only these offer
+//                                        "Fly again")
+//
+// A new build taking over reloads the page: at once in loading or ready,
+// at the next "Fly again" from over (or failed), instead of a new run.
+//
+// Held (page.held): no frame runs and the game's clock stands still. From
+// loading until the first press, while paused or failed, and while the page
+// is away in any state (over included, which goes on by itself on return).
 
 const BUILD = document.documentElement.dataset.build;
+const LOADING_MESSAGE = 'Loading…';
+const STARTING_MESSAGE = 'Starting…';
 const START_MESSAGE = 'Click, tap or press space to fly';
 const GO_ON_MESSAGE = 'Click, tap or press space to go on';
 const LOST_MESSAGE = 'The browser took the graphics away from the game. Fly again to start a new round.';
@@ -22,10 +47,78 @@ const flyAgain = document.getElementById('fly-again');
 const fullscreen = document.getElementById('fullscreen');
 const progress = document.getElementById('progress');
 
-// loading -> ready (the still frame) -> playing <-> paused (away mid-round)
-// -> over (after the crash); failed from anywhere.
-let state = 'loading';
-let held = true;  // the game starts held on its still frame
+// ---- The page's state, and what it shows ----------------------------------------
+
+let run = null;  // the current run of the game (see "A run of the game")
+
+const page = {
+  state: 'loading',
+  held: true,  // the game starts held on its still frame
+  starting: false,  // loading: the files are here and the game starts
+  progress: 0,  // loading: 0 to 1, never back
+  failure: null,  // failed: { text, flyAgain }
+};
+
+// Where each state may go: the diagram above.
+const NEXT = {
+  loading: ['ready', 'failed'],
+  ready: ['playing', 'failed'],
+  playing: ['paused', 'over', 'failed'],
+  paused: ['playing', 'failed'],
+  over: ['loading', 'failed'],
+  failed: ['loading'],
+};
+
+function moveTo(next) {
+  if (!NEXT[page.state].includes(next)) throw new Error(`page: no way from ${page.state} to ${next}`);
+  page.state = next;
+  show();
+}
+
+function messageOf({ state, starting, failure }) {
+  switch (state) {
+    case 'loading': return starting ? STARTING_MESSAGE : LOADING_MESSAGE;
+    case 'ready': return START_MESSAGE;
+    case 'paused': return GO_ON_MESSAGE;
+    case 'failed': return failure.text;
+    default: return null;
+  }
+}
+
+// The page's state, drawn: the one place that changes what the page shows.
+function show() {
+  const text = messageOf(page);
+  if (text !== null && message.textContent !== text) message.textContent = text;
+  shown(message, text !== null);
+  message.classList.toggle('error', page.state === 'failed');
+  shown(progress, page.state === 'loading');
+  progress.value = Math.round(page.progress * progress.max);
+  shown(flyAgain, page.state === 'over' || (page.state === 'failed' && page.failure.flyAgain));
+  // Full screen is offered between rounds and in pauses, never in the way of play.
+  shown(fullscreen, fullscreenAvailable() && ['ready', 'paused', 'over'].includes(page.state));
+  const told = stage.dataset.state !== page.state || stage.dataset.held !== String(page.held);
+  stage.dataset.state = page.state;
+  stage.dataset.held = String(page.held);
+  if (told) tell('skyhop:state', { state: page.state, held: page.held });
+}
+
+// Told to the document as events on the stage, which bubble up to it.
+function tell(type, detail) {
+  stage.dispatchEvent(new CustomEvent(type, { detail, bubbles: true }));
+}
+
+// Only what changes is written: an element's attributes rewritten unchanged
+// would still be news to whoever watches them.
+function shown(element, visible) {
+  if (element.hidden === visible) element.hidden = !visible;
+}
+
+function fail(text, { offerFlyAgain = false } = {}) {
+  if (page.state === 'failed') return;  // the first failure is the one to tell
+  hold();
+  page.failure = { text, flyAgain: offerFlyAgain };
+  moveTo('failed');
+}
 
 // ---- The picture's size -----------------------------------------------------------
 // The stage is as large as the screen allows at 16:9; the canvas, laid out
@@ -63,80 +156,48 @@ fitPicture();
 new ResizeObserver(fitPicture).observe(stage);
 window.addEventListener('resize', fitPicture);  // the density alone can change: zoom, another screen
 
-// ---- Messages and controls -----------------------------------------------------
-
-function setState(next) {
-  state = next;
-  // Full screen is offered between rounds and in pauses, never in the way of play.
-  fullscreen.hidden = !fullscreenAvailable() || !['ready', 'paused', 'over'].includes(state);
-}
-
-function say(text) {
-  message.textContent = text;
-  message.hidden = false;
-}
-
-function fail(text, { offerFlyAgain = false } = {}) {
-  if (state === 'failed') return;  // the first failure is the one to tell
-  hold();
-  setState('failed');
-  say(text);
-  message.classList.add('error');
-  progress.hidden = true;
-  flyAgain.hidden = !offerFlyAgain;
-}
-
-// One round per run, as on the desktop: a new round is a new run.
-// A new build that took over mid-round shows from the next round on: the
-// page reloads into it then, as it would at once before the first press.
-let newBuildWaiting = false;
-flyAgain.addEventListener('click', () => {
-  if (newBuildWaiting) location.reload();
-  else newRound();
-});
-
 // ---- Holding the game ------------------------------------------------------------
+// hold and goOn change page.held; their callers show the page once whole.
 
 function gameRunning() {
-  return ['ready', 'playing', 'paused', 'over'].includes(state);
+  return ['ready', 'playing', 'paused', 'over'].includes(page.state);
 }
 
 function framesRunning() {
-  return gameRunning() && !held;
+  return gameRunning() && !page.held;
 }
 
 function hold() {
-  if (held || !gameRunning()) return;
-  held = true;
-  Module._skyhopHold();
+  if (page.held || !gameRunning()) return;
+  page.held = true;
+  run.module._skyhopHold();
 }
 
 function goOn() {
-  if (!held) return;
-  held = false;
+  if (!page.held) return;
+  page.held = false;
   fitDrawingBuffer();  // the window may have changed while the picture was held
-  Module._skyhopGoOn();
+  run.module._skyhopGoOn();
 }
 
 function play() {
-  message.hidden = true;
-  setState('playing');
   goOn();
+  moveTo('playing');
 }
 
 // Hidden, frozen or put in the back-forward cache: the time away is no time
 // in the game. Mid-round it waits for the player on return: their eyes may
 // not be on it yet, and it goes on exactly where it stopped.
 function away() {
-  if (state === 'playing') {
-    setState('paused');
-    say(GO_ON_MESSAGE);
-  }
   hold();
+  if (page.state === 'playing') moveTo('paused');
+  else show();
 }
 
 function back() {
-  if (document.visibilityState === 'visible' && state === 'over') goOn();  // nothing left to lose
+  if (document.visibilityState !== 'visible' || page.state !== 'over') return;
+  goOn();  // nothing left to lose
+  show();
 }
 
 document.addEventListener('visibilitychange', () => (document.hidden ? away() : back()));
@@ -153,12 +214,12 @@ const onControl = (event) => event.target instanceof Element && event.target.clo
 window.addEventListener('keydown', (event) => {
   if (event.code !== 'Space' || onControl(event)) return;
   event.preventDefault();  // no scrolling
-  const toGame = !event.repeat && (state === 'playing' || state === 'over' || state === 'ready');
-  if (state === 'ready' && !event.repeat) {
+  const toGame = !event.repeat && ['ready', 'playing', 'over'].includes(page.state);
+  if (!event.repeat && page.state === 'ready') {
     canvas.focus();
     play();  // and the press goes on to the game: the first flap
-  } else if (state === 'paused' && !event.repeat) {
-    play();
+  } else if (!event.repeat && page.state === 'paused') {
+    play();  // going on is no flap
   }
   if (!toGame) event.stopImmediatePropagation();
 }, true);
@@ -167,22 +228,22 @@ window.addEventListener('keydown', (event) => {
 // page's own controls: a touch flaps as it comes down, a mouse on its
 // primary button only.
 window.addEventListener('pointerdown', (event) => {
-  if (onControl(event) || state === 'failed') return;
+  if (onControl(event) || page.state === 'failed') return;
   if (event.pointerType === 'mouse' && event.button !== 0) return;
   event.preventDefault();  // no mouse events after a touch, no second flap
-  if (state === 'ready') {
+  if (page.state === 'ready') {
     canvas.focus();
     play();
-    Module._skyhopFlap();
-  } else if (state === 'paused') {
+    run.module._skyhopFlap();
+  } else if (page.state === 'paused') {
     play();
-  } else if (state === 'playing' || state === 'over') {
-    Module._skyhopFlap();
+  } else if (page.state === 'playing' || page.state === 'over') {
+    run.module._skyhopFlap();
   }
 }, true);
 
 window.addEventListener('contextmenu', (event) => {
-  if (state !== 'failed') event.preventDefault();  // no menu on a long press or right click
+  if (page.state !== 'failed') event.preventDefault();  // no menu on a long press or right click
 });
 // Safari's pinch zoom ignores touch-action.
 document.addEventListener('gesturestart', (event) => event.preventDefault());
@@ -235,26 +296,19 @@ function gameFileSizes() {
   return sizes;
 }
 
-function startProgress(sizes) {
+function progressTo(share) {
+  if (share <= page.progress) return;
+  page.progress = share;
+  show();
+}
+
+// The bytes of the game's files as they come: the first part of the bar.
+function byteCounter(sizes) {
   const total = [...sizes.values()].reduce((a, b) => a + b, 0);
   let received = 0;
-  const show = (share) => { progress.value = Math.max(progress.value, Math.round(share * progress.max)); };
-  return {
-    bytes(count) {
-      received += count;
-      show(DOWNLOAD_SHARE * Math.min(1, received / total));
-    },
-    starting() {
-      if (state === 'loading') say('Starting…');
-    },
-    // The game's start-up, step by step: the rest of the bar.
-    started(share) {
-      show(DOWNLOAD_SHARE + (1 - DOWNLOAD_SHARE) * Math.min(1, share));
-    },
-    done() {
-      show(1);
-      progress.hidden = true;
-    },
+  return (count) => {
+    received += count;
+    progressTo(DOWNLOAD_SHARE * Math.min(1, received / total));
   };
 }
 
@@ -315,7 +369,9 @@ const nextPaint = () => new Promise((resolve) => {
   setTimeout(resolve, PAINT_WAIT);
 });
 
-// The page's turn to paint and answer, without a timer's delay.
+// The page's turn to paint and answer, without a timer's delay. The game's
+// start-up has the same four lines (startup_web.cpp): sharing them would
+// make the game depend on the page.
 const pageTurn = () => new Promise((resolve) => {
   const channel = new MessageChannel();
   channel.port1.onmessage = () => resolve();
@@ -341,7 +397,6 @@ const makeGraphics = (target) => target.getContext('webgl2', GAME_CONTEXT);
 // What every run starts from, loaded once: the compiled game, the files it
 // opens at start-up, and its sounds (name -> bytes, or null if lost).
 const files = { compiled: null, assets: null, sounds: new Map() };
-let run = null;  // the current run
 
 async function load() {
   if (!window.WebGL2RenderingContext) {
@@ -349,12 +404,11 @@ async function load() {
     return;
   }
   const sizes = gameFileSizes();
-  const loading = startProgress(sizes);
-  const count = (bytes) => loading.bytes(bytes);
+  const count = byteCounter(sizes);
   files.compiled = compile(count).catch(failedToLoad('skyhop.wasm'));
   nextPaint().then(() => makeGraphics(canvas));
   files.assets = await download('skyhop.data', count).catch(failedToLoad('skyhop.data'));
-  if (state === 'failed') return;
+  if (page.state === 'failed') return;
   // The script came with the page's preloads; it may run only now that the
   // assets are here, as its first run asks for them at once. Loaded as a
   // file of its own rather than put into the page as text, it costs the
@@ -364,23 +418,55 @@ async function load() {
   script.onload = () => {
     count(sizes.get('skyhop.js'));
     loadSounds();
-    pageTurn().then(() => startRun(loading));  // not in the task that ran the script
+    pageTurn().then(startRun);  // not in the task that ran the script
   };
   script.onerror = () => fail('Could not load skyhop.js. Reload the page to try again.');
   document.body.appendChild(script);
 }
 
-// A run of the game: a new instance of the compiled module on the current
-// canvas, started afresh. What it hangs on the page while it starts (the
-// graphics library's key and pointer-lock listeners) comes off when it
-// ends, with its WebGL context, so rounds leave nothing behind.
-function startRun(loading) {
-  const thisRun = { listeners: [], canvas, module: null };
+// The game opens a sound only when it plays it, so the sounds come while
+// it starts, after the files it cannot start without, once for every run.
+// They go into a run's files once it is up: before that it has no memory
+// to hold them, and a sound that came early waits. One that does not come
+// is not heard; nothing else changes, as on the desktop.
+function loadSounds() {
+  for (const name of document.documentElement.dataset.sounds.split(' ').filter(Boolean)) {
+    files.sounds.set(name, request(name).then((response) => response.arrayBuffer()).catch((error) => {
+      console.warn(`Could not load ${name} (${error.message}): it will not be heard.`);
+      return null;
+    }));
+  }
+}
+
+function addSounds(module) {
+  module.FS_createPath('/', 'assets/sounds', true, true);
+  for (const [name, bytes] of files.sounds) {
+    bytes.then((loaded) => {
+      if (loaded) module.FS_createDataFile(`/assets/${name}`, null, new Uint8Array(loaded), true, false, false);
+    });
+  }
+}
+
+// ---- A run of the game -----------------------------------------------------------
+// One round per run, as on the desktop: "Fly again" ends the run (the
+// game's loop returns and main shuts down) and starts a new one at once: a
+// new instance of the compiled module on a fresh canvas, from the files
+// already here. What a run hangs on the page while it starts (the graphics
+// library's key and pointer-lock listeners) comes off when it ends, with
+// its WebGL context, so rounds leave nothing behind.
+
+let runsStarted = 0;
+
+const tellRun = (detail) => tell('skyhop:run', detail);
+
+function startRun() {
+  const thisRun = { number: runsStarted++, listeners: [], canvas, module: null };
   run = thisRun;
   const current = () => run === thisRun;
   let lastLine = '';
   const ended = (status, error) => {
     end(thisRun);
+    tellRun({ run: thisRun.number, status, error: error?.message ?? null });
     if (!current()) return;
     if (error) fail(`skyhop stopped: ${error.message}`);
     else if (status !== 0) fail(`skyhop could not start: ${lastLine} (status ${status})`);
@@ -397,7 +483,8 @@ function startRun(loading) {
     instantiateWasm(imports, receive) {
       files.compiled.then(async (compiled) => {
         if (!compiled || !current()) return;
-        loading.starting();
+        page.starting = true;
+        show();
         await nextPaint();
         receive(await WebAssembly.instantiate(compiled, imports), compiled);
       }).catch((error) => fail(`skyhop stopped: ${error.message}`));
@@ -411,22 +498,23 @@ function startRun(loading) {
         .then(() => module.ccall('main', 'number', [], [], { async: true }))
         .then((status) => ended(status), (error) => ended(1, error));
     },
+    // The game's start-up, step by step: the rest of the bar.
     onStarting(share) {
+      tellRun({ run: thisRun.number, starting: share });
       if (!current()) return;
-      loading.started(share);
+      progressTo(DOWNLOAD_SHARE + (1 - DOWNLOAD_SHARE) * Math.min(1, share));
       fitDrawingBuffer();  // the game's window, once made, has its own 1280x720
     },
     onStill() {
       stopNoting(thisRun);
-      if (!current()) return;
-      loading.done();
-      setState('ready');
-      say(START_MESSAGE);
+      // A run that failed while it started (its graphics lost) keeps telling that.
+      if (!current() || page.state !== 'loading') return;
+      page.progress = 1;
+      moveTo('ready');
     },
     onRoundOver() {
       if (!current()) return;
-      if (state === 'playing') setState('over');
-      flyAgain.hidden = false;
+      if (page.state === 'playing') moveTo('over');
       prepareNextCanvas();
     },
     onAbort(what) {
@@ -434,7 +522,6 @@ function startRun(loading) {
     },
   };
   thisRun.module = module;
-  window.Module = module;  // the current run, for the page's hold, go on and flap
   startNoting(thisRun);
   createSkyhop(module);
 }
@@ -505,42 +592,13 @@ function newRound() {
   canvas.replaceWith(fresh);
   canvas = fresh;
   canvas.addEventListener('webglcontextlost', onContextLost);
-  flyAgain.hidden = true;
-  message.classList.remove('error');
-  held = true;
-  setState('loading');
-  progress.value = 0;
-  progress.hidden = false;
-  const loading = startProgress(gameFileSizes());
-  loading.bytes(Infinity);  // every file is here already
-  startRun(loading);
+  Object.assign(page, { held: true, starting: false, progress: DOWNLOAD_SHARE, failure: null });
+  moveTo('loading');  // every file is here already
+  startRun();
   try {
     old?.module._skyhopClose();
   } catch {
     // A run stopped by an error has nothing left to close.
-  }
-}
-
-// The game opens a sound only when it plays it, so the sounds come while
-// it starts, after the files it cannot start without, once for every run.
-// They go into a run's files once it is up: before that it has no memory
-// to hold them, and a sound that came early waits. One that does not come
-// is not heard; nothing else changes, as on the desktop.
-function loadSounds() {
-  for (const name of document.documentElement.dataset.sounds.split(' ').filter(Boolean)) {
-    files.sounds.set(name, request(name).then((response) => response.arrayBuffer()).catch((error) => {
-      console.warn(`Could not load ${name} (${error.message}): it will not be heard.`);
-      return null;
-    }));
-  }
-}
-
-function addSounds(module) {
-  module.FS_createPath('/', 'assets/sounds', true, true);
-  for (const [name, bytes] of files.sounds) {
-    bytes.then((loaded) => {
-      if (loaded) module.FS_createDataFile(`/assets/${name}`, null, new Uint8Array(loaded), true, false, false);
-    });
   }
 }
 
@@ -550,11 +608,17 @@ function addSounds(module) {
 // into it, so the new build shows on this visit, never mixed with the old;
 // a page mid-round reloads at its "Fly again".
 
+let newBuildWaiting = false;
+flyAgain.addEventListener('click', () => {
+  if (newBuildWaiting) location.reload();
+  else newRound();
+});
+
 if ('serviceWorker' in navigator) {
   const hadController = navigator.serviceWorker.controller !== null;
   navigator.serviceWorker.addEventListener('controllerchange', () => {
     if (!hadController) return;
-    if (state === 'loading' || state === 'ready') location.reload();
+    if (page.state === 'loading' || page.state === 'ready') location.reload();
     else newBuildWaiting = true;
   });
   window.addEventListener('load', () => {
@@ -562,5 +626,5 @@ if ('serviceWorker' in navigator) {
   });
 }
 
-setState('loading');
+show();
 load();

@@ -7,10 +7,11 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { CHROMIUM, CHROMIUM_ARGS } from './skyhop.mjs';
+import { CHROMIUM, CHROMIUM_ARGS } from './chromium.mjs';
+import { pageFacade } from './page.mjs';
+import { endChild } from './processes.mjs';
 
 const LISTENING = /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)\//;
-const CLOSE_BOUND = 5000;  // ms for the browser to end when asked
 const PROFILE_REMOVAL_TRIES = 5;  // a folder just emptied can be busy a moment
 
 export async function launchCdp() {
@@ -43,33 +44,16 @@ export async function launchCdp() {
       const target = await http(`/json/new?${encodeURI(url)}`, 'PUT');
       return openTab(target, http);
     },
-    // Ends the browser and its helpers, forcibly if it does not end when
-    // asked, and removes its profile; returns within CLOSE_BOUND (and the
-    // removal's retries) and never fails. One that ended already (on a
-    // signal too) is done.
-    close() {
-      return new Promise((resolve) => {
-        const ended = () => {
-          clearTimeout(force);
-          // A helper can outlive the browser and still write into the
-          // profile as it goes, so it is ended first and the removal retried.
-          try { process.kill(-chromium.pid, 'SIGKILL'); } catch { /* the group is gone */ }
-          try {
-            rmSync(profile, { recursive: true, force: true, maxRetries: PROFILE_REMOVAL_TRIES });
-          } catch (error) {
-            process.stderr.write(`cdp: the browser profile ${profile} stays: ${error.message}\n`);
-          }
-          resolve();
-        };
-        // An exit this process never hears of must not hold the tests.
-        const force = setTimeout(ended, CLOSE_BOUND);
-        if (chromium.exitCode !== null || chromium.signalCode !== null) {
-          ended();
-          return;
-        }
-        chromium.once('exit', ended);
-        chromium.kill();
-      });
+    // Ends the browser and its helpers (a helper can outlive the browser
+    // and still write into the profile as it goes, so the whole group goes
+    // first), then removes its profile; never fails.
+    async close() {
+      await endChild(chromium, { gently: true, group: true });
+      try {
+        rmSync(profile, { recursive: true, force: true, maxRetries: PROFILE_REMOVAL_TRIES });
+      } catch (error) {
+        process.stderr.write(`cdp: the browser profile ${profile} stays: ${error.message}\n`);
+      }
     },
   };
 }
@@ -99,23 +83,40 @@ async function openTab(target, http) {
     waiting.set(id, { resolve, reject, method });
     socket.send(JSON.stringify({ id, method, params }));
   });
-  const tab = {
+  // What the page writes to its console from now on, as Playwright names it.
+  const entries = [];
+  listeners.push((method, params) => {
+    if (method === 'Runtime.consoleAPICalled') {
+      const type = params.type === 'warn' ? 'warning' : params.type;
+      entries.push({ type, text: params.args.map((arg) => arg.value).join(' ') });
+    }
+    if (method === 'Runtime.exceptionThrown') entries.push({ type: 'pageerror', text: params.exceptionDetails.text });
+  });
+  await send('Runtime.enable');
+  // The value of fn(arg) in the page (awaited if it is a promise).
+  const evaluate = async (fn, arg) => {
+    const expression = `(${fn})(${arg === undefined ? '' : JSON.stringify(arg)})`;
+    const { result, exceptionDetails } = await send('Runtime.evaluate',
+                                                   { expression, awaitPromise: true, returnByValue: true });
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description}`);
+    return result.value;
+  };
+  const screenshot = async () => {
+    const { data } = await send('Page.captureScreenshot', { format: 'png' });
+    return Buffer.from(data, 'base64');
+  };
+  // The page facade; the window is the picture's size, so the whole
+  // screenshot is the canvas.
+  const tab = pageFacade({
     id: target.id,
     send,
     on: (listener) => listeners.push(listener),
-    // The value of a page expression (awaited if it is a promise).
-    async evaluate(expression) {
-      const { result, exceptionDetails } = await send('Runtime.evaluate',
-                                                     { expression, awaitPromise: true, returnByValue: true });
-      if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description}`);
-      return result.value;
-    },
+    evaluate,
+    consoleEntries: () => entries,
+    canvasPng: screenshot,
+    screenshot,
     // Brings this tab to the front; the tab that was there goes hidden.
     activate: () => http(`/json/activate/${target.id}`),
-    async screenshot() {
-      const { data } = await send('Page.captureScreenshot', { format: 'png' });
-      return Buffer.from(data, 'base64');
-    },
     async key(code, key, keyCode) {
       const common = { code, key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
       await send('Input.dispatchKeyEvent', { type: 'keyDown', ...common });
@@ -125,6 +126,6 @@ async function openTab(target, http) {
       socket.close();
       return http(`/json/close/${target.id}`);
     },
-  };
+  });
   return tab;
 }

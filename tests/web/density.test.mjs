@@ -6,7 +6,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { playground } from './fixture.mjs';
-import { aircraftRows, decodePng, openGame, towerRuns } from './skyhop.mjs';
+import { openGame } from './chromium.mjs';
+import { aircraftRows, decodePng, towerRuns } from './skyhop.mjs';
 
 const ground = playground();
 // Where the aircraft and towers stand, as shares of the picture, may differ
@@ -44,14 +45,15 @@ test('the drawing buffer fits the screen, with the whole scene in it', async () 
   for (const [name, options, buffer] of screens) {
     const game = await openGame(ground.browser, ground.site.url, options);
     await game.waitForStill();
-    assert.deepEqual(await game.page.evaluate(() => [canvas.width, canvas.height]), buffer, name);
+    assert.deepEqual(await game.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]),
+                     buffer, name);
     const picture = await devicePicture(game);
     const found = places(picture);
     reference ??= found;
     assert.equal(found.length, reference.length, `${name}: ${JSON.stringify([found, reference])}`);
     found.forEach((share, i) => assert.ok(Math.abs(share - reference[i]) <= PLACE_TOLERANCE,
                                           `${name}: ${JSON.stringify([found, reference])}`));
-    assert.deepEqual(game.errors(), []);
+    assert.deepEqual(await game.errors(), []);
     await game.close();
   }
 });
@@ -61,14 +63,16 @@ test('turned while held the picture stays; the buffer follows once frames run', 
                               { viewport: { width: 844, height: 390 }, scale: 3, touch: true, mobile: true });
   await game.waitForStill();
   await game.page.setViewportSize({ width: 390, height: 844 });
-  await game.page.waitForFunction((fit) => Math.abs(parseFloat(canvas.style.getPropertyValue('--fit')) - fit) < 1e-3,
+  await game.page.waitForFunction((fit) =>
+    Math.abs(parseFloat(document.getElementById('canvas').style.getPropertyValue('--fit')) - fit) < 1e-3,
                                    390 / 1280);
-  assert.deepEqual(await game.page.evaluate(() => [canvas.width, canvas.height]), [2080, 1170],
+  const buffer = () => game.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  assert.deepEqual(await buffer(), [2080, 1170],
                    'the buffer changed under the still frame');
   places(await devicePicture(game));  // the still frame is still there
   await game.page.touchscreen.tap(195, 422);
-  await game.page.waitForFunction(() => canvas.width === 1280);
-  assert.deepEqual(await game.page.evaluate(() => [canvas.width, canvas.height]), [1280, 720]);
-  assert.deepEqual(game.errors(), []);
+  await game.page.waitForFunction(() => document.getElementById('canvas').width === 1280);
+  assert.deepEqual(await buffer(), [1280, 720]);
+  assert.deepEqual(await game.errors(), []);
   await game.close();
 });

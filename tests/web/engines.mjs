@@ -18,7 +18,9 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { makeSite, writeSite } from '../../tools/web-site/site.mjs';
-import { HEIGHT, SOURCE_DIR, WEB_BUILD, WIDTH, decodePng, sleep } from './skyhop.mjs';
+import { pageFacade } from './page.mjs';
+import { endChild, sleep } from './processes.mjs';
+import { HEIGHT, SOURCE_DIR, WEB_BUILD, WIDTH } from './skyhop.mjs';
 import { MINIBROWSER, WEBKIT_DRIVER, launchWebKit } from './webdriver.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -63,7 +65,7 @@ function startXvfb() {
     xvfb.on('exit', (code) => reject(new Error(`Xvfb ended (status ${code}): ${said}`)));
     xvfb.stdio[3].on('data', (chunk) => {
       clearTimeout(bound);
-      resolve({ display: `:${String(chunk).trim()}`, stop: () => stop(xvfb) });
+      resolve({ display: `:${String(chunk).trim()}`, stop: () => endChild(xvfb) });
     });
   });
 }
@@ -82,21 +84,10 @@ async function startPulse() {
   return {
     env,
     stop: async () => {
-      await stop(pulse);
+      await endChild(pulse);
       rmSync(runtime, { recursive: true, force: true });
     },
   };
-}
-
-function stop(child) {
-  return new Promise((resolve) => {
-    if (child.exitCode !== null || child.signalCode !== null) {
-      resolve();
-      return;
-    }
-    child.once('exit', resolve);
-    child.kill('SIGKILL');
-  });
 }
 
 // A machine with no sound: a sound server address where none answers.
@@ -162,7 +153,7 @@ async function launchFirefox(env) {
         },
         mouseUp: (button) => page.mouse.up({ button }),
         tap: (x, y) => page.touchscreen.tap(x, y),
-        canvas: async () => Buffer.from(await (await page.$('canvas')).screenshot()),
+        canvasPng: async () => Buffer.from(await (await page.$('canvas')).screenshot()),
         click: (selector) => page.click(selector),
         // The other tab in front: this one is hidden, as when a player
         // switches tabs.
@@ -220,7 +211,7 @@ async function launchMiniBrowser(env) {
         mouseUp: (button) => pointer(MOUSE, [{ type: 'pointerUp', button: BUTTONS[button] }]),
         tap: (x, y) => pointer('touch', [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) },
                                          { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]),
-        canvas: () => driver.elementScreenshot('canvas'),
+        canvasPng: () => driver.elementScreenshot('canvas'),
         click: async (selector) => {
           const [x, y] = await driver.evaluate((css) => {
             const box = document.querySelector(css).getBoundingClientRect();
@@ -247,10 +238,12 @@ async function launchMiniBrowser(env) {
 
 // ---- One tab, whatever the engine ------------------------------------------------------
 
+// The page facade (page.mjs) over an engine's raw tab, with a whole press
+// and click made of its halves. The console is the console tap's.
 function tab(raw) {
-  const consoleSeen = () => raw.evaluate(() => window.__console ?? []);
-  return {
+  return pageFacade({
     ...raw,
+    consoleEntries: () => raw.evaluate(() => window.__console ?? []),
     press: async () => {
       await raw.keyDown();
       await raw.keyUp();
@@ -259,16 +252,5 @@ function tab(raw) {
       await raw.mouseDown(x, y, button);
       await raw.mouseUp(button);
     },
-    picture: async () => decodePng(await raw.canvas()),
-    console: consoleSeen,
-    lines: async () => (await consoleSeen()).filter((m) => m.type === 'log').map((m) => m.text),
-    frames: async () => (await consoleSeen()).filter((m) => m.type === 'log' && /^[01]$/.test(m.text)).length,
-    errors: async () => (await consoleSeen()).filter((m) => m.type === 'error' || m.type === 'pageerror'),
-    message: () => raw.evaluate(() => {
-      const m = document.getElementById('message');
-      return m && !m.hidden ? m.textContent : null;
-    }),
-    state: () => raw.evaluate(() => (typeof state === 'string' ? state : null)),
-    visibility: () => raw.evaluate(() => document.visibilityState),
-  };
+  });
 }

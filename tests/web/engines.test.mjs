@@ -6,12 +6,13 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { isDeepStrictEqual } from 'node:util';
+import { launch, openGame } from './chromium.mjs';
 import { launchEngine, tappedSite } from './engines.mjs';
+import { sleep, until } from './processes.mjs';
 import { serve } from './server.mjs';
 import {
-  EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, SITE, START_MESSAGE, WIDTH, aircraftRows, bestMatch, decodePng, heard,
-  isLetter, jumpsBetween, launch, onePressRoundProblem, recordedSoFar, share, sleep, soundAt, stretches, towerRuns,
-  until,
+  EXTENTS_LINE, GO_ON_MESSAGE, SITE, aircraftRows, bestMatch, heard, isLetter, jumpsBetween, onePressRoundProblem,
+  recordedSoFar, share, soundAt, stretches, towerRuns,
 } from './skyhop.mjs';
 
 const LOAD_WITHIN = 30000;  // ms, a first visit compiling everything cold
@@ -43,11 +44,10 @@ before(async () => {
   tapped = tappedSite();
   const [browser, host] = [await launch(), await serve(SITE)];
   try {
-    const page = await browser.newPage({ viewport: { width: WIDTH, height: HEIGHT } });
-    await page.goto(host.url);
-    await page.waitForFunction((text) => document.getElementById('message').textContent === text, START_MESSAGE);
-    await page.evaluate(() => { document.getElementById('message').hidden = true; });
-    const still = decodePng(await page.locator('canvas').screenshot({ scale: 'css' }));
+    const game = await openGame(browser, host.url);
+    await game.waitForStill();
+    await game.evaluate(() => { document.getElementById('message').hidden = true; });
+    const still = await game.picture();
     chromiumStill = { aircraft: aircraftRows(still, 1), towers: towerRuns(still) };
   } finally {
     await browser.close();
@@ -77,16 +77,16 @@ for (const name of Object.keys(NAMES)) {
     // A fresh visit, shown once the start message is up.
     async function visit(url = site.url) {
       const tab = await engine.open(url);
-      await until(async () => await tab.message() === START_MESSAGE, 'the start message', LOAD_WITHIN);
+      await tab.waitForStill(LOAD_WITHIN);
       return tab;
     }
-    const waitForCrash = (tab) =>
-      until(() => tab.evaluate(() => !document.getElementById('fly-again').hidden), 'the crash', CRASH_WITHIN);
+    const waitForCrash = (tab) => tab.waitForState('over', CRASH_WITHIN);
 
     test('loads on WebGL 2 without page errors and holds the still frame Chromium holds', async () => {
       const tab = await visit();
       try {
-        assert.equal(await tab.evaluate(() => Module.ctx instanceof WebGL2RenderingContext), true);
+        assert.equal(await tab.evaluate(() =>
+          document.getElementById('canvas').getContext('webgl2') instanceof WebGL2RenderingContext), true);
         await sleep(1000);
         assert.deepEqual(await tab.lines(), [EXTENTS_LINE, '0']);
         assert.deepEqual(await tab.errors(), []);
@@ -116,22 +116,15 @@ for (const name of Object.keys(NAMES)) {
       test(`${gestureName} starts the game with its first flap: the round of one press`, async () => {
         const tab = await visit();
         try {
-          await tab.evaluate(() => {
-            const told = Module.onRoundOver;
-            Module.onRoundOver = () => {
-              window.__overAt = performance.now();
-              told();
-            };
-          });
+          await tab.markRoundOver();
           await gesture(tab);
           await waitForCrash(tab);
           // From the first frame after the still one to the end of the round:
           // with the flap the aircraft clears column 1's lower tower and
           // meets it about a second later; without, it falls onto it as it
           // comes, in under half a second.
-          const frames = (await tab.console()).filter((m) => m.type === 'log' && /^[01]$/.test(m.text));
-          const overAt = await tab.evaluate(() => window.__overAt);
-          assert.equal(onePressRoundProblem(frames.slice(1).map((m) => m.at), overAt, ONE_PRESS_ROUND), null);
+          const frames = await tab.frameTimes();
+          assert.equal(onePressRoundProblem(frames.slice(1), await tab.roundOverAt(), ONE_PRESS_ROUND), null);
           assert.deepEqual(await tab.errors(), []);
         } finally {
           await tab.close();
@@ -143,7 +136,7 @@ for (const name of Object.keys(NAMES)) {
       const listening = await launchEngine(name, { sound: true });
       const tab = await listening.open(site.url);
       try {
-        await until(async () => await tab.message() === START_MESSAGE, 'the start message', LOAD_WITHIN);
+        await tab.waitForStill(LOAD_WITHIN);
         const presses = [
           ['the space bar', () => tab.press(), 1],
           ['a click', () => tab.mouseClick(640, 180), 1],
@@ -167,7 +160,10 @@ for (const name of Object.keys(NAMES)) {
         const marks = [], pageBefore = [];
         for (const [, press] of presses) {
           marks.push(await recordedSoFar(tab));
-          pageBefore.push(await tab.evaluate(() => [state, held, document.visibilityState, Math.round(performance.now())]));
+          pageBefore.push(await tab.evaluate(() => {
+            const { state, held } = document.getElementById('stage').dataset;
+            return [state, held, document.visibilityState, Math.round(performance.now())];
+          }));
           await press();
           await sleep(AFTER_PRESS);
         }
@@ -200,7 +196,7 @@ for (const name of Object.keys(NAMES)) {
         await sleep(500);
         assert.ok(share(await tab.picture(), isLetter) > 0.005, 'no game-over text after the crash');
         await tab.click('#fly-again');
-        await until(async () => await tab.message() === START_MESSAGE, 'the new round\'s start message', LOAD_WITHIN);
+        await tab.waitForStill(LOAD_WITHIN);
         assert.equal(share(await tab.picture(), isLetter), 0, 'the new round starts with the text up');
         const framesAtStill = await tab.frames();
         await tab.press();
@@ -222,7 +218,7 @@ for (const name of Object.keys(NAMES)) {
         }, `skyhop-${build}`);
         await host.close();  // the host is gone: nothing answers any more
         await tab.reload();
-        await until(async () => await tab.message() === START_MESSAGE, 'the start message offline', LOAD_WITHIN);
+        await tab.waitForStill(LOAD_WITHIN);
         const framesAtStill = await tab.frames();
         await tab.press();
         await until(async () => await tab.frames() > framesAtStill + 5, 'frames offline');
@@ -238,12 +234,8 @@ for (const name of Object.keys(NAMES)) {
       try {
         await tab.evaluate(() => {
           addEventListener('visibilitychange', () => { window.__hiddenAt ??= performance.now(); });
-          const told = Module.onRoundOver;
-          Module.onRoundOver = () => {
-            window.__overAt = performance.now();
-            told();
-          };
         });
+        await tab.markRoundOver();
         // Hidden at once: the round of one press lasts only a second, and a
         // driver's command can take a few tenths to act here.
         await tab.press();
@@ -265,21 +257,21 @@ for (const name of Object.keys(NAMES)) {
         // start message was up: it is the round of one press. Counted, the
         // time away would end it in the first frame after going on; a flap
         // on going on would have it end elsewhere (0.7 to 0.93 s or 1.7 s on).
-        const frames = (await tab.console()).filter((m) => m.type === 'log' && /^[01]$/.test(m.text));
-        const [hiddenAt, overAt, events] =
-          await tab.evaluate(() => [window.__hiddenAt, window.__overAt, window.__events]);
-        const before = framesWhenHidden > 1 ? hiddenAt - frames[1].at : 0;  // no frame yet: no game time
-        const after = overAt - frames[framesWhenHidden].at;
+        const frames = await tab.frameTimes();
+        const overAt = await tab.roundOverAt();
+        const [hiddenAt, events] = await tab.evaluate(() => [window.__hiddenAt, window.__events]);
+        const before = framesWhenHidden > 1 ? hiddenAt - frames[1] : 0;  // no frame yet: no game time
+        const after = overAt - frames[framesWhenHidden];
         // The round's frames on its own clock: the time away taken out.
-        const away = frames[framesWhenHidden].at - (framesWhenHidden > 1 ? hiddenAt : frames[framesWhenHidden].at);
-        const onRoundClock = frames.slice(1).map((m, i) => (i + 1 < framesWhenHidden ? m.at : m.at - away));
+        const away = frames[framesWhenHidden] - (framesWhenHidden > 1 ? hiddenAt : frames[framesWhenHidden]);
+        const onRoundClock = frames.slice(1).map((at, i) => (i + 1 < framesWhenHidden ? at : at - away));
         // What the page got, from the round's first frame, for a round of the wrong length.
-        const got = events.map((e) => `${e.type}${e.repeat ? ' (repeat)' : ''} ${Math.round(e.at - frames[1].at)}`);
+        const got = events.map((e) => `${e.type}${e.repeat ? ' (repeat)' : ''} ${Math.round(e.at - frames[1])}`);
         assert.ok(onePressRoundProblem(onRoundClock, overAt - away, ONE_PRESS_ROUND) === null,
                   `the round lasted ${Math.round(before + after)} ms of game time ` +
                   `(${Math.round(before)} before the page was hidden, ${Math.round(after)} after going on); ` +
                   `the page got, in ms from its first frame: ${got.join(', ')}; ` +
-                  `going on at ${Math.round(frames[framesWhenHidden].at - frames[1].at)}; ` +
+                  `going on at ${Math.round(frames[framesWhenHidden] - frames[1])}; ` +
                   `errors: ${JSON.stringify(await tab.errors())}`);
         assert.deepEqual(await tab.errors(), []);
       } finally {

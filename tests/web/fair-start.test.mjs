@@ -9,11 +9,11 @@
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { fileURLToPath } from 'node:url';
-import { playground } from './fixture.mjs';
+import { openGame } from './chromium.mjs';
+import { CONSOLE_TAP, playground } from './fixture.mjs';
+import { busyLoops, sleep } from './processes.mjs';
 import {
-  START_MESSAGE, aircraftRows, busyLoops, decodePng, isLetter, onePressRoundProblem, openGame, share, sleep,
-  towerRuns,
+  START_MESSAGE, aircraftRows, isLetter, onePressRoundProblem, share, towerRuns,
 } from './skyhop.mjs';
 
 // When the round of one press ends, after its first frame, by the rules:
@@ -30,32 +30,25 @@ const STANDING_TOLERANCE = 70;  // px: how far one more frame's scroll moves a c
 
 const ground = playground();
 
-const CONSOLE_TAP = fileURLToPath(new URL('console-tap.js', import.meta.url));
-
 // The still frame, as the player sees it (the start message taken away),
 // and the round one press plays, on a fresh page.
 async function oneLoad(options) {
   const game = await openGame(ground.browser, ground.site.url, { ...options, initScripts: [CONSOLE_TAP] });
   try {
     await game.waitForStill();
-    const frames = game.frames();
+    const frames = await game.frames();
     const message = await game.message();
-    await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
-    const png = await game.page.locator('canvas').screenshot({ scale: 'css' });
-    const still = decodePng(png);
+    await game.evaluate(() => { document.getElementById('message').hidden = true; });
+    const still = await game.picture();
     // When the press and the end of the round happen, on the page's clock.
-    await game.page.evaluate(() => {
+    await game.evaluate(() => {
       addEventListener('keydown', (event) => { window.__pressedAt ??= event.timeStamp; }, true);
-      const told = Module.onRoundOver;
-      Module.onRoundOver = () => {
-        window.__overAt = performance.now();
-        told();
-      };
     });
+    await game.markRoundOver();
     await game.page.keyboard.press('Space');
-    await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: CRASH_WITHIN });
-    const [pressedAt, overAt, frameTimes] = await game.page.evaluate(() => [window.__pressedAt, window.__overAt,
-      window.__console.filter((m) => m.type === 'log' && /^[01]$/.test(m.text)).map((m) => m.at)]);
+    await game.waitForState('over', CRASH_WITHIN);
+    const [pressedAt, overAt, frameTimes] =
+      [await game.evaluate(() => window.__pressedAt), await game.roundOverAt(), await game.frameTimes()];
     const crashAfter = overAt - pressedAt;
     const roundFrames = frameTimes.filter((at) => at > pressedAt);
     const roundProblem = onePressRoundProblem(roundFrames, overAt, ONE_PRESS_CRASH);
@@ -68,7 +61,7 @@ async function oneLoad(options) {
       aircraft: aircraftRows(still, 1),
       towers: towerRuns(still),
       letters: share(still, isLetter),
-      errors: game.errors(),
+      errors: await game.errors(),
     };
   } finally {
     await game.close();

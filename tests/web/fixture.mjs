@@ -6,14 +6,17 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { launch } from './chromium.mjs';
 import { serve } from './server.mjs';
-import { SITE, launch } from './skyhop.mjs';
+import { SITE } from './skyhop.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
-// Test-only init scripts: what the page plays (audio-tap.js), and what its
-// progress bar and message show at each painted frame (progress-tap.js).
+// Test-only init scripts: what the page plays (audio-tap.js), what its
+// progress bar and message show at each painted frame (progress-tap.js),
+// and its console with the page's clock at each line (console-tap.js).
 export const AUDIO_TAP = join(HERE, 'audio-tap.js');
 export const PROGRESS_TAP = join(HERE, 'progress-tap.js');
+export const CONSOLE_TAP = join(HERE, 'console-tap.js');
 
 // { browser, site } once the file's tests run.
 export function playground() {

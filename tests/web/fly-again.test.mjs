@@ -3,8 +3,10 @@
 // and a later run holds, loses its graphics and plays offline as the first.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { openGame } from './chromium.mjs';
 import { playground } from './fixture.mjs';
-import { EXTENTS_LINE, GO_ON_MESSAGE, LOST_MESSAGE, START_MESSAGE, openGame, sleep, until } from './skyhop.mjs';
+import { sleep, until } from './processes.mjs';
+import { EXTENTS_LINE, GO_ON_MESSAGE, LOST_MESSAGE, START_MESSAGE } from './skyhop.mjs';
 
 const ROUNDS = 30;
 const SETTLED_ROUND = 3;  // the page's memory is measured from here: caches filled
@@ -42,7 +44,7 @@ function contextTap() {
 
 async function crash(game) {
   await game.page.keyboard.press('Space');
-  await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: CRASH_WITHIN });
+  await game.waitForState('over', CRASH_WITHIN);
 }
 
 // From the click to the next round's start message, on the page's clock.
@@ -64,12 +66,12 @@ async function flyAgain(game) {
   }, START_MESSAGE);
   await game.page.click('#fly-again');
   await game.waitForStill();
-  return game.page.evaluate(() => window.__again);
+  return game.evaluate(() => window.__again);
 }
 
 // The WebGL contexts the tap saw, each 'live', 'lost' or 'gone'.
 function contextStates(game) {
-  return game.page.evaluate(() => window.__contexts.map((ref) => {
+  return game.evaluate(() => window.__contexts.map((ref) => {
     const context = ref.deref();
     if (!context) return 'gone';
     return context.isContextLost() ? 'lost' : 'live';
@@ -143,12 +145,12 @@ test(`${ROUNDS} rounds in a row leave no memory, WebGL context, listener or page
   assert.equal(contexts.length, ROUNDS + 1, 'one WebGL context a run');
   assert.deepEqual(contexts.slice(-1), ['live']);
   assert.ok(contexts.slice(0, -1).every((it) => it !== 'live'), `contexts still held: ${JSON.stringify(contexts)}`);
-  assert.equal(game.lines().filter((line) => line === EXTENTS_LINE).length, ROUNDS + 1);
+  assert.equal((await game.lines()).filter((line) => line === EXTENTS_LINE).length, ROUNDS + 1);
   // Chromium's words for contexts it had to lose ("Too many active WebGL
   // contexts", "WebGL: CONTEXT_LOST_WEBGL"); the sound's AudioContext is
   // no business of this count.
-  assert.deepEqual(game.console.filter((m) => /WebGL/.test(m.text)).map((m) => m.text), []);
-  assert.deepEqual(game.errors(), []);
+  assert.deepEqual((await game.console()).filter((m) => /WebGL/.test(m.text)).map((m) => m.text), []);
+  assert.deepEqual(await game.errors(), []);
   await game.close();
 });
 
@@ -162,79 +164,67 @@ test('a later run holds when put away, loses its graphics as the first, and star
   assert.equal(await game.page.evaluate(() => document.getElementById('canvas').width), 1280);
   // Put away mid-round (frozen, as a phone freezes a page in the back).
   await game.page.keyboard.press('Space');
-  await game.page.evaluate(() => document.dispatchEvent(new Event('freeze')));
+  await game.evaluate(() => document.dispatchEvent(new Event('freeze')));
   assert.equal(await game.message(), GO_ON_MESSAGE);
   assert.equal(await game.state(), 'paused');
-  const frames = game.frames();
+  assert.equal(await game.held(), true);
+  const frames = await game.frames();
   await sleep(HELD_LOOKED_AT);
-  assert.equal(game.frames(), frames, 'frames went on while held');
+  assert.equal(await game.frames(), frames, 'frames went on while held');
   // Its graphics taken away: told as in the first run, "Fly again" mends it.
-  await game.page.evaluate(() => Module.ctx.getExtension('WEBGL_lose_context').loseContext());
-  await until(async () => (await game.message()) === LOST_MESSAGE, 'the lost graphics message');
+  await game.evaluate(() =>
+    document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext());
+  await game.waitForMessage(LOST_MESSAGE, 10000);
   await flyAgain(game);
   await game.page.keyboard.press('Space');
-  await until(() => game.frames() > frames + 5, 'frames in the run after the lost graphics');
-  assert.deepEqual(game.errors(), []);
+  await until(async () => await game.frames() > frames + 5, 'frames in the run after the lost graphics');
+  assert.deepEqual(await game.errors(), []);
   await game.close();
 });
 
-// Each run's main, as the page starts it: 'running' until it returns, then
-// its status. At its last step of start-up, the run named by
-// window.__loseAtStart loses its graphics and the player's "Fly again"
-// lands: on a slow phone that click can come while the run still starts,
-// a moment a test's own click cannot be timed to hit.
+// Each run's main, as the page tells of it: 'running' until it returns,
+// then its status. At its last step of start-up, the run named by
+// window.__loseAtStart loses its graphics, the page tells so, and the
+// player's "Fly again" lands: on a slow phone the browser's word of the
+// loss and that click can come while the run still starts, a moment a
+// test's own click cannot be timed to hit. The page tells each step as it
+// comes, so the tap acts inside it; the browser's own word of the loss
+// comes in a later task, so the tap gives it at once.
 function runTap() {
   window.__mains = [];
   window.__shares = [];
-  let current;
-  Object.defineProperty(window, 'Module', {
-    configurable: true,
-    get: () => current,
-    set(module) {
-      current = module;
-      const index = window.__mains.push('running') - 1;
-      const starting = module.onStarting;
-      module.onStarting = (share) => {
-        if (index === 0) window.__shares.push(share);
-        starting(share);
-        if (index === window.__loseAtStart && share === Math.max(...window.__shares)) {
-          module.ctx.getExtension('WEBGL_lose_context').loseContext();
-          document.getElementById('fly-again').click();
-        }
-      };
-      let ccall;
-      Object.defineProperty(module, 'ccall', {
-        configurable: true,
-        get: () => ccall,
-        set(glue) {
-          ccall = (...args) => {
-            const result = glue(...args);
-            Promise.resolve(result).then((status) => { window.__mains[index] = status; },
-                                         () => { window.__mains[index] = 'threw'; });
-            return result;
-          };
-        },
-      });
-    },
-  });
+  addEventListener('skyhop:run', ({ detail }) => {
+    if (!('starting' in detail)) {
+      window.__mains[detail.run] = detail.error ? 'threw' : detail.status;
+      return;
+    }
+    window.__mains[detail.run] ??= 'running';
+    if (detail.run === 0) window.__shares.push(detail.starting);
+    if (detail.run === window.__loseAtStart && detail.starting === Math.max(...window.__shares)) {
+      const canvas = document.getElementById('canvas');
+      canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();
+      canvas.dispatchEvent(new Event('webglcontextlost', { cancelable: true }));
+      document.getElementById('fly-again').click();
+    }
+  }, true);
 }
 
 test('a run that loses its graphics while it starts ends when "Fly again" comes before its first frame', async () => {
   const game = await openGame(ground.browser, ground.site.url, { initScripts: [runTap] });
   await game.waitForStill();
   await crash(game);
-  await game.page.evaluate(() => { window.__loseAtStart = 1; });
+  await game.evaluate(() => { window.__loseAtStart = 1; });
   await game.page.click('#fly-again');
-  await until(async () => (await game.page.evaluate(() => window.__mains.length)) === 3, 'the run after the lost one');
-  await until(async () => (await game.page.evaluate(() => window.__mains[1])) !== 'running',
+  await until(async () => (await game.evaluate(() => window.__mains.length)) === 3, 'the run after the lost one');
+  await until(async () => (await game.evaluate(() => window.__mains[1])) !== 'running',
               'the run that lost its graphics to return from main');
   await game.waitForStill();
-  assert.deepEqual(await game.page.evaluate(() => window.__mains.slice(0, 2)), [0, 0]);
-  const frames = game.frames();
+  assert.deepEqual(await game.evaluate(() => window.__mains.slice(0, 2)), [0, 0]);
+  const frames = await game.frames();
   await game.page.keyboard.press('Space');
-  await until(() => game.frames() > frames + 5, 'frames in the run after the lost one');
+  await until(async () => await game.frames() > frames + 5, 'frames in the run after the lost one');
   assert.equal(await game.state(), 'playing');
-  assert.deepEqual(game.errors(), []);
+  assert.deepEqual(await game.errors(), []);
   await game.close();
 });
 
@@ -266,23 +256,24 @@ test('a run whose sound is still starting when "Fly again" ends it closes its so
   const game = await openGame(ground.browser, ground.site.url, { initScripts: [runTap, slowSoundStart] });
   await game.waitForStill();
   await game.page.keyboard.press('Space');
-  const soundWhenClicked = await game.page.evaluate(() => new Promise((resolve) => {
-    document.getElementById('canvas').addEventListener('webglcontextlost', () => setTimeout(() => {
-      const state = window.__audioContexts[0]?.state;
+  const soundWhenClicked = await game.evaluate(() => new Promise((resolve) => {
+    const canvas = document.getElementById('canvas');
+    canvas.addEventListener('webglcontextlost', () => setTimeout(() => {
+      const sound = window.__audioContexts[0]?.state;
       document.getElementById('fly-again').click();
-      resolve(state);
+      resolve(sound);
     }), { once: true });
-    Module.ctx.getExtension('WEBGL_lose_context').loseContext();
+    canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();
   }));
   assert.equal(soundWhenClicked, 'suspended', 'the sound had started before "Fly again"');
-  await until(async () => (await game.page.evaluate(() => window.__mains[0])) !== 'running',
+  await until(async () => (await game.evaluate(() => window.__mains[0])) !== 'running',
               'the run whose sound was starting to return from main');
   await game.waitForStill();
-  assert.equal(await game.page.evaluate(() => window.__mains[0]), 0);
+  assert.equal(await game.evaluate(() => window.__mains[0]), 0);
   // Every start asked for has come or been refused, and been told of.
-  await until(() => game.page.evaluate(() => window.__resumes.settled === window.__resumes.asked),
+  await until(() => game.evaluate(() => window.__resumes.settled === window.__resumes.asked),
               'the sound starts asked for to settle');
-  await game.page.evaluate(() => new Promise((resolve) => setTimeout(resolve)));
-  assert.deepEqual(game.errors(), []);
+  await game.evaluate(() => new Promise((resolve) => setTimeout(resolve)));
+  assert.deepEqual(await game.errors(), []);
   await game.close();
 });

@@ -4,8 +4,9 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchCdp } from './cdp.mjs';
+import { sleep, until } from './processes.mjs';
 import { serve } from './server.mjs';
-import { GO_ON_MESSAGE, SITE, START_MESSAGE, aircraftRows, decodePng, sleep, until } from './skyhop.mjs';
+import { GO_ON_MESSAGE, SITE, aircraftRows, decodePng } from './skyhop.mjs';
 
 const AWAY = 6000;  // ms
 // A flap climbs for about 0.46 s (30 units/s against 65 units/s²); hidden
@@ -46,19 +47,6 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   // request, not a tab's opening, however slow the machine.
   const other = await browser.newTab('about:blank');
   const game = await browser.newTab(site.url);
-  const frames = [];
-  const problems = [];
-  game.on((method, params) => {
-    if (method === 'Runtime.consoleAPICalled') {
-      const text = params.args.map((arg) => arg.value).join(' ');
-      if (params.type === 'log' && /^[01]$/.test(text)) frames.push(text);
-      if (params.type === 'error') problems.push(text);
-    }
-    if (method === 'Runtime.exceptionThrown') problems.push(params.exceptionDetails.text);
-  });
-  await game.send('Runtime.enable');
-  const message = () => game.evaluate("document.getElementById('message')?.hidden === false ? " +
-                                      "document.getElementById('message').textContent : null");
 
   // Mid-round: just past a flap's top. Every round starts from the same
   // still frame: one press ends it about a second later, on column 1; a
@@ -66,11 +54,12 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   // column 2 about two seconds in. Hidden past that second flap's top,
   // going on leaves over half a second before the crash, whose shake would
   // move the picture.
-  await until(async () => await message() === START_MESSAGE, 'the start message', 20000);
-  assert.equal(await game.evaluate('document.visibilityState'), 'visible');
+  await game.waitForStill();
+  assert.equal(await game.visibility(), 'visible');
   // The round's clock starts at its first frame, and a flap at the press's
   // arrival: both are timed in the page.
-  await game.evaluate(`{ const log = console.log;
+  await game.evaluate(() => {
+    const log = console.log;
     window.__frameTimes = [];
     console.log = (...line) => {
       window.__firstFrameAt ??= performance.now();
@@ -80,58 +69,68 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
     window.__pressesAt = [];
     window.addEventListener('keydown', (event) => {
       if (event.code === 'Space') window.__pressesAt.push(performance.now());
-    }, true); }`);
+    }, true);
+  });
   // Times in the page as times on this machine's clock, so that this
   // process keeps them: a page busy drawing answers a moment late.
-  const onClock = (moment) => game.evaluate(`new Promise((resolve) => { const check = () => {
-    const at = ${moment};
-    if (Number.isFinite(at)) resolve(performance.timeOrigin + at); else setTimeout(check, 5); }; check(); })`);
+  const onClock = (moment) => game.evaluate((name) => new Promise((resolve) => {
+    const check = () => {
+      const at = name === 'first frame' ? window.__firstFrameAt : window.__pressesAt[1];
+      if (Number.isFinite(at)) resolve(performance.timeOrigin + at);
+      else setTimeout(check, 5);
+    };
+    check();
+  }), moment);
   await game.key(...SPACE);
-  const roundStart = await onClock('window.__firstFrameAt');
+  const roundStart = await onClock('first frame');
   await sleep(roundStart + SECOND_PRESS - Date.now());
   await game.key(...SPACE);
-  const secondPressAt = await onClock('window.__pressesAt[1]');
+  const secondPressAt = await onClock('second press');
   const secondPress = secondPressAt - roundStart;
   await sleep(secondPressAt + PAST_FLAP_TOP - Date.now());
 
   await other.activate();
-  assert.equal(await game.evaluate('document.visibilityState'), 'hidden');
-  const round = await game.evaluate(`({ state, hiddenAt: performance.now() - window.__firstFrameAt,
-    gaps: window.__frameTimes.slice(1).map((at, i) => Math.round(at - window.__frameTimes[i])).join(' ') })`);
+  assert.equal(await game.visibility(), 'hidden');
+  const round = await game.evaluate(() => ({
+    state: document.getElementById('stage').dataset.state,
+    hiddenAt: performance.now() - window.__firstFrameAt,
+    gaps: window.__frameTimes.slice(1).map((at, i) => Math.round(at - window.__frameTimes[i])).join(' '),
+  }));
   assert.equal(round.state, 'paused', `the round ended before it could be hidden, at ${Math.round(round.hiddenAt)} ms ` +
                `(second press at ${Math.round(secondPress)} ms; frame gaps ${round.gaps})`);
   // The page holds as the tab goes hidden, so from here on no frame may run;
   // frames logged before come in ahead of the answer above.
-  const framesWhenHidden = frames.length;
+  assert.equal(await game.held(), true);
+  const framesWhenHidden = await game.frames();
   const heldRow = meanRow(await game.screenshot());  // the last frame drawn, or the one before
   await sleep(AWAY);
-  assert.equal(frames.length, framesWhenHidden, 'frames ran while the tab was hidden');
+  assert.equal(await game.frames(), framesWhenHidden, 'frames ran while the tab was hidden');
 
   await game.activate();
-  assert.equal(await game.evaluate('document.visibilityState'), 'visible');
+  assert.equal(await game.visibility(), 'visible');
   const backRow = meanRow(await game.screenshot());
   assert.ok(heldRow !== null && backRow !== null, `aircraft rows ${heldRow} and ${backRow}`);
   assert.ok(backRow - heldRow >= -SAME_ROW && backRow - heldRow <= HIDDEN_SHOT_LAG_ROWS,
             `the aircraft moved from row ${heldRow} to ${backRow}`);
   // Held on return, until the player is ready.
-  assert.equal(await message(), GO_ON_MESSAGE);
-  const framesWhenBack = frames.length;
+  assert.equal(await game.message(), GO_ON_MESSAGE);
+  const framesWhenBack = await game.frames();
   await sleep(1000);
-  assert.equal(frames.length, framesWhenBack, 'frames ran before the player went on');
+  assert.equal(await game.frames(), framesWhenBack, 'frames ran before the player went on');
 
   // Going on is no flap: the aircraft goes on from where it was, still in
   // the picture a few frames later. Without the hold, six seconds of fall
   // in one frame put it a thousand units below the picture.
   await game.key(...SPACE);
-  await until(async () => frames.length > framesWhenBack + 2, 'frames after going on', 5000);
+  await until(async () => await game.frames() > framesWhenBack + 2, 'frames after going on', 5000);
   const goneOnRow = meanRow(await game.screenshot());
   assert.ok(goneOnRow !== null, 'the aircraft left the picture at once when the game went on');
   assert.ok(goneOnRow > backRow - 10, `going on flapped: the aircraft rose from row ${backRow} to ${goneOnRow}`);
-  assert.equal(await message(), null);
+  assert.equal(await game.message(), null);
 
   // Left alone, the round still ends.
-  await until(() => game.evaluate("!document.getElementById('fly-again').hidden"), 'the crash', CRASH_WITHIN);
-  assert.deepEqual(problems, []);
+  await game.waitForState('over', CRASH_WITHIN);
+  assert.deepEqual(await game.errors(), []);
   await other.close();
   await game.close();
 });

@@ -7,39 +7,37 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { makeSite, writeSite } from '../../tools/web-site/site.mjs';
+import { pageIn } from './chromium.mjs';
 import { playground } from './fixture.mjs';
-import { SOURCE_DIR, START_MESSAGE, WEB_BUILD, until } from './skyhop.mjs';
+import { until } from './processes.mjs';
+import { SOURCE_DIR, START_MESSAGE, WEB_BUILD } from './skyhop.mjs';
 
 const ground = playground();
 let scratch;
 before(() => { scratch = mkdtempSync(join(tmpdir(), 'skyhop-site-')); });
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
+const STILL_WITHIN = 20000;  // ms
+
+// A visit in this browser context: the page facade, with the build it shows.
 async function visit(context) {
-  const page = await context.newPage();
-  const problems = [];
-  let frames = 0;
-  page.on('console', (message) => {
-    if (message.type() === 'log' && /^[01]$/.test(message.text())) frames += 1;
-    if (message.type() === 'error') problems.push(message.text());
-  });
-  page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(ground.site.url);
-  return {
-    page, problems,
-    frames: () => frames,
-    ready: () => page.waitForFunction((text) => document.getElementById('message')?.textContent === text,
-                                      START_MESSAGE, { timeout: 20000 }),
-    build: () => page.evaluate(() => document.documentElement.dataset.build),
-  };
+  const game = await pageIn(context);
+  await game.page.goto(ground.site.url);
+  return { ...game, build: () => game.evaluate(() => document.documentElement.dataset.build) };
 }
+
+// Shows the start message of the build `wanted` (it may open on the kept
+// build and then go over to the new one).
+const showsBuild = (game, wanted) => game.page.waitForFunction(({ build, start }) =>
+  document.documentElement.dataset.build === build && document.getElementById('message')?.textContent === start,
+{ build: wanted, start: START_MESSAGE }, { timeout: STILL_WITHIN });
 
 // A first visit, once the worker has kept its build.
 async function firstVisit(context) {
   const first = await visit(context);
-  await first.ready();
+  await first.waitForStill(STILL_WITHIN);
   const build = await first.build();
-  await first.page.evaluate(async (name) => {
+  await first.evaluate(async (name) => {
     await navigator.serviceWorker.ready;
     while (!(await caches.keys()).includes(name)) await new Promise((resolve) => setTimeout(resolve, 100));
   }, `skyhop-${build}`);
@@ -65,27 +63,24 @@ test('after one visit it plays with no network; the next build shows on the next
   await context.setOffline(true);
   const reloading = Date.now();
   await first.page.reload();
-  await first.ready();
+  await first.waitForStill(STILL_WITHIN);
   t.diagnostic(`offline reload to the start message: ${Date.now() - reloading} ms`);
   assert.equal(await first.build(), build);
-  const framesAtStill = first.frames();
+  const framesAtStill = await first.frames();
   await first.page.keyboard.press('Space');
-  await until(() => first.frames() > framesAtStill + 5, 'frames offline');
-  assert.deepEqual(first.problems, []);
-  await first.page.close();
+  await until(async () => await first.frames() > framesAtStill + 5, 'frames offline');
+  assert.deepEqual(await first.errors(), []);
+  await first.close();
   await context.setOffline(false);
 
   const next = rebuild();
   assert.notEqual(next.build, build);
   ground.site.setRoot(next.out);
   const second = await visit(context);
-  // It may open on the kept build and then go over to the new one.
-  await second.page.waitForFunction(({ wanted, start }) => document.documentElement.dataset.build === wanted &&
-                                      document.getElementById('message')?.textContent === start,
-                                    { wanted: next.build, start: START_MESSAGE }, { timeout: 20000 });
-  const keys = await second.page.evaluate(() => caches.keys());
+  await showsBuild(second, next.build);
+  const keys = await second.evaluate(() => caches.keys());
   assert.deepEqual(keys, [`skyhop-${next.build}`], 'the old build is still kept');
-  assert.deepEqual(second.problems, []);
+  assert.deepEqual(await second.errors(), []);
   await context.close();
 });
 
@@ -94,27 +89,25 @@ test('a new build taking over mid-round: the round plays on, and "Fly again" ope
   const { first, build } = await firstVisit(context);
   // A second visit, under the worker, plays a round.
   await first.page.reload();
-  await first.ready();
-  await first.page.evaluate(() => { window.__samePage = true; });
+  await first.waitForStill(STILL_WITHIN);
+  await first.evaluate(() => { window.__samePage = true; });
   await first.page.keyboard.press('Space');
 
   const next = rebuild('a build uploaded mid-round');
   ground.site.setRoot(next.out);
-  const changed = await first.page.evaluate(async () => {
+  const changed = await first.evaluate(async () => {
     const seen = new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve));
     await (await navigator.serviceWorker.getRegistration()).update();
     await seen;
-    return state;
+    return document.getElementById('stage').dataset.state;
   });
   // Played (the round on, or over with "Fly again" offered): no reload then.
   assert.ok(['playing', 'over'].includes(changed), `the new build took over in state ${changed}`);
-  assert.equal(await first.page.evaluate(() => window.__samePage), true, 'the page reloaded mid-round');
+  assert.equal(await first.evaluate(() => window.__samePage), true, 'the page reloaded mid-round');
   assert.equal(await first.build(), build);
-  await first.page.waitForSelector('#fly-again:not([hidden])', { timeout: 10000 });
+  await first.waitForState('over', 10000);
   await first.page.click('#fly-again');
-  await first.page.waitForFunction(({ wanted, start }) => document.documentElement.dataset.build === wanted &&
-                                     document.getElementById('message')?.textContent === start,
-                                   { wanted: next.build, start: START_MESSAGE }, { timeout: 20000 });
-  assert.deepEqual(first.problems, []);
+  await showsBuild(first, next.build);
+  assert.deepEqual(await first.errors(), []);
   await context.close();
 });

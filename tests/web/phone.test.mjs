@@ -5,7 +5,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { playground } from './fixture.mjs';
-import { PHONE, START_MESSAGE, openGame, sleep } from './skyhop.mjs';
+import { PHONE, openGame } from './chromium.mjs';
+import { sleep } from './processes.mjs';
+import { START_MESSAGE } from './skyhop.mjs';
 
 const CRASH_WITHIN = 8000;  // ms
 const SMALLEST_TEXT = 16;  // CSS px
@@ -76,7 +78,8 @@ describe('on a phone', () => {
 
       await game.page.keyboard.press('Space');
       const [playing, controlShown] = await game.page.evaluate(
-        () => [state === 'playing', document.getElementById('fullscreen').checkVisibility()]);
+        () => [document.getElementById('stage').dataset.state === 'playing',
+              document.getElementById('fullscreen').checkVisibility()]);
       assert.ok(!(playing && controlShown), 'the full-screen control is up during play');
       // A pinch on the bar and a swipe move nothing: the page has nowhere to go.
       const cdp = await game.page.context().newCDPSession(game.page);
@@ -86,14 +89,14 @@ describe('on a phone', () => {
       const moved = await game.page.evaluate(() => [scrollX, scrollY, visualViewport.scale]);
       assert.deepEqual(moved, [0, 0, 1]);
 
-      await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: CRASH_WITHIN });
+      await game.waitForState('over', CRASH_WITHIN);
       const again = await look(game, '#fly-again');
       assert.ok(again.fontSize >= SMALLEST_TEXT, `"Fly again" at ${again.fontSize} px`);
       assert.ok(again.box[2] >= SMALLEST_TARGET && again.box[3] >= SMALLEST_TARGET, `"Fly again" is ${again.box}`);
       assert.ok(within(again.text, again.box), '"Fly again" does not fit its button');
       assert.ok(within([again.box[0], again.box[1], again.box[0] + again.box[2], again.box[1] + again.box[3]],
                        [x, y, width, height]), '"Fly again" is off the picture');
-      assert.deepEqual(game.errors(), []);
+      assert.deepEqual(await game.errors(), []);
       await game.close();
     });
   }
@@ -105,10 +108,10 @@ describe('on a phone', () => {
     await game.page.waitForFunction(() => document.fullscreenElement === document.documentElement);
     assert.equal(await game.message(), START_MESSAGE, 'the press started the round');
     await sleep(300);
-    assert.equal(game.frames(), 1, 'frames ran after the full-screen press');
+    assert.equal(await game.frames(), 1, 'frames ran after the full-screen press');
     await game.page.click('#fullscreen');
     await game.page.waitForFunction(() => document.fullscreenElement === null);
-    assert.deepEqual(game.errors(), []);
+    assert.deepEqual(await game.errors(), []);
     await game.close();
   });
 });

@@ -5,7 +5,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { AUDIO_TAP, playground } from './fixture.mjs';
-import { PHONE, heard, jumpsBetween, openGame, recordedSoFar, sleep } from './skyhop.mjs';
+import { PHONE, openGame } from './chromium.mjs';
+import { sleep } from './processes.mjs';
+import { heard, jumpsBetween, recordedSoFar } from './skyhop.mjs';
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
 const AFTER_PRESS = 1000;  // ms listened to after each press
@@ -51,7 +53,7 @@ test('each press flaps once: a tap anywhere, the primary button, the space bar; 
   // After the crash the aircraft falls far below every tower: from then on
   // the jumps play alone, with no near-miss call or explosion over them.
   await game.page.keyboard.press('Space');
-  await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: CRASH_WITHIN });
+  await game.waitForState('over', CRASH_WITHIN);
   await sleep(3000);
   const marks = [];
   for (const [, press, where] of presses) {

@@ -9,6 +9,7 @@ import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { sleep } from './processes.mjs';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -20,8 +21,6 @@ const TYPES = {
 };
 const HOST_GZIP_LEVEL = 6;  // what web servers use by default
 const TRICKLES_A_SECOND = 20;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function send(response, body, slow) {
   if (!slow) {

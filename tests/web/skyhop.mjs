@@ -1,12 +1,12 @@
-// Plays the web build the way a player meets it: Debian's Chromium, headless,
-// driven by Playwright with real key presses, clicks and taps; the canvas
-// read back from screenshots. Shared by the tests and the benchmark.
-import { spawn } from 'node:child_process';
+// What the browser tests know of the game, whatever the browser: where the
+// build is, its messages and numbers, its pictures (sky, aircraft, towers,
+// letters), flying it, the round of one press by the rules, and hearing
+// its sounds in a recording. Shared by the tests and the benchmark.
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import pngjs from 'pngjs';
+import { sleep } from './processes.mjs';
 
 const { PNG } = pngjs;
 
@@ -21,88 +21,6 @@ export const GO_ON_MESSAGE = 'Click, tap or press space to go on';
 export const LOST_MESSAGE = 'The browser took the graphics away from the game. Fly again to start a new round.';
 export const WIDTH = 1280;
 export const HEIGHT = 720;
-
-export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// A busy machine, as players have: `count` processes spinning beside the
-// browser until the returned stop is called.
-export function busyLoops(count = 2) {
-  const loops = Array.from({ length: count }, () =>
-    spawn(process.execPath, ['-e', 'for (;;);'], { stdio: 'ignore' }));
-  return () => Promise.all(loops.map((loop) => new Promise((resolve) => {
-    if (loop.exitCode !== null || loop.signalCode !== null) resolve();
-    else {
-      loop.once('exit', resolve);
-      loop.kill('SIGKILL');
-    }
-  })));
-}
-
-// Waits until condition() holds (it may be async), or fails naming what.
-export async function until(condition, what, timeout = 10000) {
-  const deadline = Date.now() + timeout;
-  while (!(await condition())) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
-
-export const CHROMIUM = process.env.SKYHOP_CHROMIUM ?? '/usr/bin/chromium';
-// WebGL 2 on the CPU: Chromium's SwiftShader through ANGLE, as there is no GPU.
-export const CHROMIUM_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
-                              '--disable-background-networking'];
-
-// Playwright's pages stay "visible" anyway; steady timers keep the tests' pace.
-export function launch(extraArgs = []) {
-  return chromium.launch({
-    executablePath: CHROMIUM,
-    args: [...CHROMIUM_ARGS, '--disable-renderer-backgrounding', '--disable-background-timer-throttling',
-           ...extraArgs],
-  });
-}
-
-// ---- One player's page ---------------------------------------------------------
-
-// A phone held upright, as Chromium emulates one: touch, and three device
-// pixels to a CSS pixel.
-export const PHONE = { viewport: { width: 390, height: 844 }, touch: true, mobile: true, scale: 3 };
-
-// `cpu`: a CPU that many times slower (DevTools throttling), from before
-// the page loads. `initScripts`: files or functions run before the page's own.
-export async function openGame(browser, url, { viewport = { width: WIDTH, height: HEIGHT }, touch = false,
-                                              mobile = false, scale = 1, initScripts = [], cpu = 1 } = {}) {
-  const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: mobile,
-                                             deviceScaleFactor: scale });
-  for (const script of initScripts) {
-    await context.addInitScript(typeof script === 'function' ? script : { path: script });
-  }
-  const page = await context.newPage();
-  if (cpu !== 1) {
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
-  }
-  const console = [];
-  page.on('console', (message) => console.push({ type: message.type(), text: message.text() }));
-  page.on('pageerror', (error) => console.push({ type: 'pageerror', text: error.message }));
-  await page.goto(url);
-  return {
-    page,
-    evaluate: (fn, arg) => page.evaluate(fn, arg),
-    console,
-    lines: () => console.filter((m) => m.type === 'log').map((m) => m.text),
-    frames: () => console.filter((m) => m.type === 'log' && /^[01]$/.test(m.text)).length,
-    errors: () => console.filter((m) => m.type === 'error' || m.type === 'pageerror'),
-    message: () => page.evaluate(() => {
-      const m = document.getElementById('message');
-      return m.hidden ? null : m.textContent;
-    }),
-    waitForStill: () => page.waitForFunction(
-      (text) => document.getElementById('message').textContent === text, START_MESSAGE),
-    picture: async () => decodePng(await page.locator('canvas').screenshot({ scale: 'css' })),
-    state: () => page.evaluate(() => state),
-    close: () => context.close(),
-  };
-}
 
 // ---- Pictures ------------------------------------------------------------------
 

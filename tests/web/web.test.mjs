@@ -2,11 +2,14 @@
 // WebGL 2 on SwiftShader, the site served from 127.0.0.1.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { AUDIO_TAP, PROGRESS_TAP, playground } from './fixture.mjs';
+import { openGame } from './chromium.mjs';
+import { AUDIO_TAP, CONSOLE_TAP, PROGRESS_TAP, playground } from './fixture.mjs';
+import { sleep, until } from './processes.mjs';
 import { serve } from './server.mjs';
 import {
-  EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, HOVER_PERIOD, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH, aircraftRows, aircraftSeen,
-  bestMatch, heard, hover, isLetter, isSky, onePressRoundProblem, openGame, recordedSoFar, resample, share, sleep, soundAt, towerRuns, until,
+  EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, HOVER_PERIOD, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH,
+  aircraftRows, aircraftSeen, bestMatch, heard, hover, isLetter, isSky, onePressRoundProblem, recordedSoFar, resample,
+  share, soundAt, towerRuns,
 } from './skyhop.mjs';
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
@@ -21,16 +24,15 @@ const DOWNLOAD_SHARE = 0.9;  // of the progress bar: the files; the rest is star
 
 const ground = playground();
 
-async function waitForCrash(game) {
-  await game.page.waitForSelector('#fly-again:not([hidden])', { timeout: CRASH_WITHIN });
-}
+const waitForCrash = (game) => game.waitForState('over', CRASH_WITHIN);
 
 describe('the page', () => {
   test('loads on WebGL 2 without errors, holds a still frame under the start message, letterboxed', async () => {
     const game = await openGame(ground.browser, ground.site.url, { viewport: { width: 1000, height: 800 } });
     await game.waitForStill();
     assert.equal(await game.page.title(), 'Why');
-    assert.equal(await game.page.evaluate(() => Module.ctx instanceof WebGL2RenderingContext), true);
+    assert.equal(await game.evaluate(() =>
+      document.getElementById('canvas').getContext('webgl2') instanceof WebGL2RenderingContext), true);
     // 1280x720 drawn, scaled to the window's width at 16:9, centred.
     const canvas = await game.page.evaluate(() => {
       const c = document.getElementById('canvas');
@@ -40,12 +42,12 @@ describe('the page', () => {
     assert.deepEqual(canvas, [1280, 720, 0, 118.75, 1000, 562.5]);
     // One frame, then nothing until the player's gesture.
     await sleep(1000);
-    const lines = game.lines();
+    const lines = await game.lines();
     assert.equal(lines.length, 2, JSON.stringify(lines));
     assert.equal(lines[0], EXTENTS_LINE);
     assert.match(lines[1], /^[01]$/);
     assert.equal(await game.message(), START_MESSAGE);
-    assert.deepEqual(game.errors(), []);
+    assert.deepEqual(await game.errors(), []);
     await game.close();
   });
 
@@ -54,21 +56,21 @@ describe('the page', () => {
     await game.waitForStill();
     await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
     const still = await game.picture();
-    // The game held, as the page holds it when put away, a few frames into
-    // the round: the picture then is the round just started, however late
-    // this test's screenshot comes on a busy machine.
-    await game.page.evaluate((count) => {
+    // The page put away a few frames into the round, so that the game holds:
+    // the picture then is the round just started, however late this test's
+    // screenshot comes on a busy machine.
+    await game.evaluate((count) => {
       const log = console.log;
       let frames = 0;
       console.log = (...line) => {
         log(...line);
-        if (/^[01]$/.test(String(line[0])) && ++frames === count) Module._skyhopHold();
+        if (/^[01]$/.test(String(line[0])) && ++frames === count) document.dispatchEvent(new Event('freeze'));
       };
     }, STARTED_FRAMES);
     await game.page.keyboard.press('Space');
-    await until(() => game.frames() >= 1 + STARTED_FRAMES, 'the frames after the press');
+    await until(async () => await game.frames() >= 1 + STARTED_FRAMES, 'the frames after the press');
+    await game.waitForState('paused');  // and not over: the round did not end at once
     const started = await game.picture();
-    assert.equal(await game.state(), 'playing', 'the round ended at once');
     for (const [name, picture] of [['still', still], ['started', started]]) {
       assert.deepEqual([picture.width, picture.height], [WIDTH, HEIGHT]);
       assert.ok(share(picture, isSky) > 0.5, `${name}: less than half of it is sky`);
@@ -97,11 +99,11 @@ describe('playing', () => {
       await stopHovering();
       // Frame lines only, after the extents line: at least a few a second
       // (SwiftShader drew 7 to 13 a second here beside two busy processes).
-      const lines = game.lines();
+      const lines = await game.lines();
       assert.ok(lines.length > 4 * HOVER_PERIOD / 1000 * FRAMES_A_SECOND, `${lines.length} lines`);
       assert.equal(lines[0], EXTENTS_LINE);
       assert.deepEqual(lines.slice(1).filter((line) => !/^[01]$/.test(line)), []);
-      assert.deepEqual(game.errors(), []);
+      assert.deepEqual(await game.errors(), []);
       await game.close();
     });
   }
@@ -115,7 +117,7 @@ describe('playing', () => {
     await otherKeys();
     await sleep(500);
     assert.equal(await game.message(), START_MESSAGE);
-    assert.equal(game.frames(), 1);
+    assert.equal(await game.frames(), 1);
     await game.page.keyboard.press('Space');
     const stopHovering = hover(otherKeys);
     await sleep(3 * HOVER_PERIOD);
@@ -142,17 +144,17 @@ describe('playing', () => {
     });
     await game.page.click('#fly-again');
     await game.waitForStill();
-    const lines = game.lines();
+    const lines = await game.lines();
     assert.equal(lines.filter((line) => line === EXTENTS_LINE).length, 2);
     assert.equal(lines.length - lines.lastIndexOf(EXTENTS_LINE), 2,
                  'the new run starts with a new start-up and holds its first frame');
     // A new round: no text, no button, and frames again from the next gesture.
     assert.equal(share(await game.picture(), isLetter), 0, 'the new round starts with the text up');
     assert.equal(await game.page.isHidden('#fly-again'), true);
-    const framesAtStill = game.frames();
+    const framesAtStill = await game.frames();
     await game.page.keyboard.press('Space');
-    await until(() => game.frames() > framesAtStill + 5, 'frames after the new start');
-    assert.deepEqual(game.errors(), []);
+    await until(async () => await game.frames() > framesAtStill + 5, 'frames after the new start');
+    assert.deepEqual(await game.errors(), []);
     await game.close();
   });
 });
@@ -179,7 +181,7 @@ for (const [when, serving] of soundTimings) {
     await game.page.keyboard.press('Space');
     await sleep(1000);
     const recorded = await heard(game);
-    const problems = game.console.filter((m) => m.type === 'error' || m.text.startsWith('Could not load'));
+    const problems = (await game.console()).filter((m) => m.type === 'error' || m.text.startsWith('Could not load'));
     await game.close();
     if (serving) await host.close();
     assert.deepEqual(problems, []);
@@ -197,7 +199,7 @@ for (const [when, serving] of soundTimings) {
 }
 
 test('put away in the same moment as the first press: the time the start message stood is no game time', async () => {
-  const game = await openGame(ground.browser, ground.site.url);
+  const game = await openGame(ground.browser, ground.site.url, { initScripts: [CONSOLE_TAP] });
   await game.waitForStill();
   await sleep(STILL_LOOKED_AT);
   // The first press and the page frozen (a phone switching apps) in one
@@ -208,28 +210,15 @@ test('put away in the same moment as the first press: the time the start message
     document.dispatchEvent(new Event('freeze'));
   });
   assert.equal(await game.message(), GO_ON_MESSAGE);
-  const framesHeld = game.frames();
-  // When the first frame after going on and the end of the round come.
-  await game.page.evaluate(() => {
-    const log = console.log;
-    window.__frameTimes = [];
-    console.log = (...line) => {
-      if (/^[01]$/.test(String(line[0]))) window.__frameTimes.push(performance.now());
-      log(...line);
-    };
-    const told = Module.onRoundOver;
-    Module.onRoundOver = () => {
-      window.__overAt = performance.now();
-      told();
-    };
-  });
+  const framesHeld = (await game.frameTimes()).length;
+  await game.markRoundOver();
   await game.page.keyboard.press('Space');  // goes on: no flap
   await waitForCrash(game);
   // The round of the first press, from going on; counted, the seconds the
   // start message stood drop the aircraft below every tower at once.
-  const [frameTimes, overAt] = await game.page.evaluate(() => [window.__frameTimes, window.__overAt]);
-  assert.ok(game.frames() > framesHeld);
-  assert.equal(onePressRoundProblem(frameTimes, overAt, ONE_PRESS_ROUND), null);
+  const frameTimes = (await game.frameTimes()).slice(framesHeld);
+  assert.ok(frameTimes.length > 0);
+  assert.equal(onePressRoundProblem(frameTimes, await game.roundOverAt(), ONE_PRESS_ROUND), null);
   await game.close();
 });
 
@@ -238,32 +227,35 @@ test('lost graphics are told, with "Fly again"; the message stays when the brows
   await game.waitForStill();
   await game.page.keyboard.press('Space');
   await sleep(300);
-  const lose = await game.page.evaluateHandle(() => Module.ctx.getExtension('WEBGL_lose_context'));
+  const lose = await game.page.evaluateHandle(() =>
+    document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context'));
   const told = async () => {
     assert.equal(await game.message(), LOST_MESSAGE);
-    assert.equal(await game.page.evaluate(() => document.getElementById('message').classList.contains('error')), true);
+    assert.equal(await game.state(), 'failed');
+    assert.equal(await game.held(), true);
+    assert.equal(await game.evaluate(() => document.getElementById('message').classList.contains('error')), true);
     assert.equal(await game.page.isVisible('#fly-again'), true);
   };
   await lose.evaluate((extension) => extension.loseContext());
-  await game.page.waitForFunction(() => document.getElementById('message').classList.contains('error'));
+  await game.waitForState('failed');
   await told();
-  const framesWhenLost = game.frames();
+  const framesWhenLost = await game.frames();
   await sleep(500);
-  assert.equal(game.frames(), framesWhenLost, 'frames ran on without graphics');
+  assert.equal(await game.frames(), framesWhenLost, 'frames ran on without graphics');
 
   await game.page.evaluate((extension) => new Promise((restored) => {
-    Module.canvas.addEventListener('webglcontextrestored', restored, { once: true });
+    document.getElementById('canvas').addEventListener('webglcontextrestored', restored, { once: true });
     extension.restoreContext();
   }), lose);
   await sleep(300);
   await told();
-  assert.equal(game.frames(), framesWhenLost);
+  assert.equal(await game.frames(), framesWhenLost);
 
   await game.page.click('#fly-again');
   await game.waitForStill();
   await game.page.keyboard.press('Space');
-  await until(() => game.frames() > framesWhenLost + 5, 'frames in the new round');
-  assert.deepEqual(game.errors(), []);
+  await until(async () => await game.frames() > framesWhenLost + 5, 'frames in the new round');
+  assert.deepEqual(await game.errors(), []);
   await game.close();
 });
 
@@ -272,7 +264,8 @@ test('the progress shows from the first paint, only goes forward, and is full wh
   const host = await serve(SITE, { slow: SLOW_HOST });
   const game = await openGame(ground.browser, host.url, { initScripts: [PROGRESS_TAP] });
   await game.waitForStill();
-  const seen = await game.page.evaluate(() => window.__progress);
+  const seen = await game.evaluate(() => window.__progress);
+  const errors = await game.errors();
   await game.close();
   await host.close();
   const values = seen.filter((s) => s.shown).map((s) => s.value);
@@ -285,19 +278,19 @@ test('the progress shows from the first paint, only goes forward, and is full wh
   assert.ok(values.every((v) => v < 1), 'the progress looked finished before the start message');
   assert.ok(seen.some((s) => s.text === 'Starting…'), 'no word while the game starts');
   assert.equal(seen[seen.length - 1].shown, false, 'the progress stays up over the start message');
-  assert.deepEqual(game.errors(), []);
+  assert.deepEqual(errors, []);
 });
 
 test('a sound the host lost is not heard, and named in the console; the game plays', async () => {
   const host = await serve(SITE, { hide: ['sounds/jump.wav'] });
   const game = await openGame(ground.browser, host.url);
   await game.waitForStill();
-  const framesAtStill = game.frames();
+  const framesAtStill = await game.frames();
   await game.page.keyboard.press('Space');
-  await until(() => game.frames() > framesAtStill + 5, 'frames');
-  assert.deepEqual(game.console.filter((m) => m.type === 'warning' && m.text.startsWith('Could not load')).map((m) => m.text),
-                   ['Could not load sounds/jump.wav (404 Not Found): it will not be heard.']);
-  assert.deepEqual(game.errors().filter((m) => !m.text.includes('404')), []);
+  await until(async () => await game.frames() > framesAtStill + 5, 'frames');
+  assert.deepEqual((await game.console()).filter((m) => m.type === 'warning' && m.text.startsWith('Could not load'))
+    .map((m) => m.text), ['Could not load sounds/jump.wav (404 Not Found): it will not be heard.']);
+  assert.deepEqual((await game.errors()).filter((m) => !m.text.includes('404')), []);
   await game.close();
   await host.close();
 });
@@ -307,8 +300,8 @@ test('a host that sends the compiled game as any other file: the game starts and
   const game = await openGame(ground.browser, host.url);
   await game.waitForStill();
   await game.page.keyboard.press('Space');
-  await until(() => game.frames() > 5, 'frames after the first press');
-  assert.deepEqual(game.errors(), []);
+  await until(async () => await game.frames() > 5, 'frames after the first press');
+  assert.deepEqual(await game.errors(), []);
   await game.close();
   await host.close();
 });
@@ -323,12 +316,11 @@ test('a browser without sound: the first press ends the run with the sound\'s me
   };
   const game = await openGame(ground.browser, ground.site.url, { initScripts: [noSound] });
   await game.waitForStill();
-  const framesAtStill = game.frames();
+  const framesAtStill = await game.frames();
   await game.page.keyboard.press('Space');
-  await game.page.waitForFunction(() => document.getElementById('message').classList.contains('error'));
+  await game.waitForState('failed');
   assert.equal(await game.message(), 'skyhop could not start: Failed to initialize miniaudio (status -203)');
-  assert.equal(await game.state(), 'failed');
-  assert.equal(game.frames(), framesAtStill, 'frames after the failed start of the sound');
+  assert.equal(await game.frames(), framesAtStill, 'frames after the failed start of the sound');
   await game.close();
 });
 
@@ -355,7 +347,7 @@ describe('what the page says when it cannot play', () => {
       const game = await openGame(ground.browser, host.url);
       for (const script of scripts) await game.page.addInitScript(script);
       if (scripts.length) await game.page.reload();
-      await game.page.waitForFunction(() => document.getElementById('message').classList.contains('error'));
+      await game.waitForState('failed');
       assert.equal(await game.message(), expected);
       await game.close();
       await host.close();

@@ -3,16 +3,15 @@
 // tests use. The browser runs on the display and sound server in `env`.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
+import { endChild, sleep } from './processes.mjs';
 
 export const WEBKIT_DRIVER = process.env.SKYHOP_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver';
 export const MINIBROWSER = process.env.SKYHOP_MINIBROWSER ??
   '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const DRIVER_START_BOUND = 10000;  // ms for the driver to answer
-const CLOSE_BOUND = 5000;  // ms for the driver to end when asked
+const CLOSE_BOUND = 5000;  // ms for the session to end when asked
 // Where W3C WebDriver keys a web element in its answers.
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -51,7 +50,7 @@ export async function launchWebKit(env) {
       break;
     } catch (error) {
       if (Date.now() > deadline || driver.exitCode !== null) {
-        driver.kill('SIGKILL');
+        await endChild(driver);
         throw new Error(`WebKitWebDriver did not start: ${error.message} ${driverSaid}`);
       }
       await sleep(100);
@@ -89,15 +88,10 @@ export async function launchWebKit(env) {
     refresh: () => session('POST', '/refresh', {}),
     setWindowRect: (rect) => session('POST', '/window/rect', rect),
     minimize: () => session('POST', '/window/minimize', {}),
-    // Ends the session and the driver, forcibly past the bound; never fails.
+    // Ends the session and the driver, forcibly past the bounds; never fails.
     async close() {
       await Promise.race([session('DELETE', '').catch(() => {}), sleep(CLOSE_BOUND)]);
-      if (driver.exitCode === null && driver.signalCode === null) {
-        const ended = new Promise((resolve) => driver.once('exit', resolve));
-        driver.kill();
-        await Promise.race([ended, sleep(CLOSE_BOUND)]);
-        if (driver.exitCode === null && driver.signalCode === null) driver.kill('SIGKILL');
-      }
+      await endChild(driver, { gently: true });
     },
   };
 }

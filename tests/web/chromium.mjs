@@ -1,0 +1,60 @@
+// Debian's Chromium, headless, driven by Playwright with real key presses,
+// clicks and taps, WebGL 2 on SwiftShader as there is no GPU. Shared by the
+// tests and the benchmark.
+import { chromium } from 'playwright-core';
+import { pageFacade } from './page.mjs';
+import { HEIGHT, WIDTH } from './skyhop.mjs';
+
+export const CHROMIUM = process.env.SKYHOP_CHROMIUM ?? '/usr/bin/chromium';
+// WebGL 2 on the CPU: Chromium's SwiftShader through ANGLE.
+export const CHROMIUM_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox',
+                              '--disable-background-networking'];
+
+// Playwright's pages stay "visible" anyway; steady timers keep the tests' pace.
+export function launch(extraArgs = []) {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    args: [...CHROMIUM_ARGS, '--disable-renderer-backgrounding', '--disable-background-timer-throttling',
+           ...extraArgs],
+  });
+}
+
+// A phone held upright, as Chromium emulates one: touch, and three device
+// pixels to a CSS pixel.
+export const PHONE = { viewport: { width: 390, height: 844 }, touch: true, mobile: true, scale: 3 };
+
+// One player's page (page.mjs), with Playwright's own page as `page`.
+// `cpu`: a CPU that many times slower (DevTools throttling), from before
+// the page loads. `initScripts`: files or functions run before the page's own.
+export async function openGame(browser, url, { viewport = { width: WIDTH, height: HEIGHT }, touch = false,
+                                              mobile = false, scale = 1, initScripts = [], cpu = 1 } = {}) {
+  const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: mobile,
+                                             deviceScaleFactor: scale });
+  for (const script of initScripts) {
+    await context.addInitScript(typeof script === 'function' ? script : { path: script });
+  }
+  const game = await pageIn(context);
+  if (cpu !== 1) {
+    const cdp = await context.newCDPSession(game.page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+  }
+  await game.page.goto(url);
+  return { ...game, close: () => context.close() };
+}
+
+// A new page in a browser context, as the page facade (page.mjs), its
+// console heard from now on, across reloads; Playwright's own page is
+// `page`. Nothing is loaded yet.
+export async function pageIn(context) {
+  const page = await context.newPage();
+  const entries = [];
+  page.on('console', (message) => entries.push({ type: message.type(), text: message.text() }));
+  page.on('pageerror', (error) => entries.push({ type: 'pageerror', text: error.message }));
+  return pageFacade({
+    page,
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    consoleEntries: () => entries,
+    canvasPng: () => page.locator('canvas').screenshot({ scale: 'css' }),
+    close: () => page.close(),
+  });
+}

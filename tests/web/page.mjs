@@ -1,0 +1,54 @@
+// One player's page, whatever drives the browser: Playwright's Chromium
+// (chromium.mjs), Chromium over the DevTools protocol alone (cdp.mjs),
+// Firefox ESR over WebDriver BiDi and WebKitGTK over W3C WebDriver
+// (engines.mjs). What the page shows and tells is read from the document
+// only: its message, and the state and hold the page writes on its stage
+// (data-state, data-held, and the "skyhop:state" event).
+//
+// A driver gives: evaluate(fn, arg) in the page (awaited if it returns a
+// promise), consoleEntries() ({ type, text, at? } as Playwright names the
+// types: 'log', 'warning', 'error', 'pageerror'), canvasPng() (the canvas
+// as the player sees it), and whatever else it offers (keys, clicks, the
+// raw page), passed on as they are. Every reading is a promise.
+import { START_MESSAGE, decodePng } from './skyhop.mjs';
+import { until } from './processes.mjs';
+
+const isFrameLine = (entry) => entry.type === 'log' && /^[01]$/.test(entry.text);
+const STILL_WITHIN = 30000;  // ms: a first visit compiles everything cold
+
+export function pageFacade(driver) {
+  const entries = async () => driver.consoleEntries();
+  const message = () => driver.evaluate(() => {
+    const shown = document.getElementById('message');
+    return shown && !shown.hidden ? shown.textContent : null;
+  });
+  const facade = {
+    ...driver,
+    console: entries,
+    lines: async () => (await entries()).filter((entry) => entry.type === 'log').map((entry) => entry.text),
+    frames: async () => (await entries()).filter(isFrameLine).length,
+    errors: async () => (await entries()).filter((entry) => entry.type === 'error' || entry.type === 'pageerror'),
+    // The page's clock at each frame line (needs the console-tap.js init script).
+    frameTimes: () => driver.evaluate(() =>
+      window.__console.filter((m) => m.type === 'log' && /^[01]$/.test(m.text)).map((m) => m.at)),
+    message,
+    state: () => driver.evaluate(() => document.getElementById('stage')?.dataset.state ?? null),
+    held: () => driver.evaluate(() => document.getElementById('stage')?.dataset.held === 'true'),
+    visibility: () => driver.evaluate(() => document.visibilityState),
+    picture: async () => decodePng(await driver.canvasPng()),
+    waitForMessage: (text, timeout = STILL_WITHIN) =>
+      until(async () => await message() === text, `the message "${text}"`, timeout),
+    waitForStill: (timeout = STILL_WITHIN) => facade.waitForMessage(START_MESSAGE, timeout),
+    waitForState: (state, timeout = STILL_WITHIN) =>
+      until(async () => await facade.state() === state, `the page's state ${state}`, timeout),
+    // From now on the page's clock when the round ends is kept, and
+    // roundOverAt() gives it (null before).
+    markRoundOver: () => driver.evaluate(() => {
+      document.getElementById('stage').addEventListener('skyhop:state', (event) => {
+        if (event.detail.state === 'over') window.__overAt ??= performance.now();
+      });
+    }),
+    roundOverAt: () => driver.evaluate(() => window.__overAt ?? null),
+  };
+  return facade;
+}
