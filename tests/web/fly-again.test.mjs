@@ -184,10 +184,10 @@ test('a later run holds when put away, loses its graphics as the first, and star
 
 // Each run's main, as the page tells of it: 'running' until it returns,
 // then its status. At its last step of start-up, the run named by
-// window.__loseAtStart loses its graphics, the page tells so, and the
-// player's "Fly again" lands: on a slow phone the browser's word of the
-// loss and that click can come while the run still starts, a moment a
-// test's own click cannot be timed to hit. The page tells each step as it
+// window.__loseAtStart ({ run, flyAgain }) loses its graphics and, if
+// asked, the player's "Fly again" lands: on a slow phone the browser's word
+// of the loss and that click can come while the run still starts, a moment
+// a test's own click cannot be timed to hit. The page tells each step as it
 // comes, so the tap acts inside it; the browser's own word of the loss
 // comes in a later task, so the tap gives it at once.
 function runTap() {
@@ -200,11 +200,12 @@ function runTap() {
     }
     window.__mains[detail.run] ??= 'running';
     if (detail.run === 0) window.__shares.push(detail.starting);
-    if (detail.run === window.__loseAtStart && detail.starting === Math.max(...window.__shares)) {
+    const lose = window.__loseAtStart;
+    if (detail.run === lose?.run && detail.starting === Math.max(...window.__shares)) {
       const canvas = document.getElementById('canvas');
       canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();
       canvas.dispatchEvent(new Event('webglcontextlost', { cancelable: true }));
-      document.getElementById('fly-again').click();
+      if (lose.flyAgain) document.getElementById('fly-again').click();
     }
   }, true);
 }
@@ -213,7 +214,7 @@ test('a run that loses its graphics while it starts ends when "Fly again" comes 
   const game = await openGame(ground.browser, ground.site.url, { initScripts: [runTap] });
   await game.waitForStill();
   await crash(game);
-  await game.evaluate(() => { window.__loseAtStart = 1; });
+  await game.evaluate(() => { window.__loseAtStart = { run: 1, flyAgain: true }; });
   await game.page.click('#fly-again');
   await until(async () => (await game.evaluate(() => window.__mains.length)) === 3, 'the run after the lost one');
   await until(async () => (await game.evaluate(() => window.__mains[1])) !== 'running',
@@ -224,6 +225,37 @@ test('a run that loses its graphics while it starts ends when "Fly again" comes 
   await game.page.keyboard.press('Space');
   await until(async () => await game.frames() > frames + 5, 'frames in the run after the lost one');
   assert.equal(await game.state(), 'playing');
+  assert.deepEqual(await game.errors(), []);
+  await game.close();
+});
+
+// The still frame comes after the loss was told: the loss stays told, as
+// the still frame's picture is of no use without the graphics.
+test('a run that loses its graphics while it starts says so, and "Fly again" plays again', async () => {
+  const game = await openGame(ground.browser, ground.site.url, { initScripts: [runTap] });
+  await game.waitForStill();
+  await crash(game);
+  await game.evaluate(() => { window.__loseAtStart = { run: 1, flyAgain: false }; });
+  await game.page.click('#fly-again');
+  await game.waitForState('failed');
+  const stillFrameDrawn = async () => {
+    const lines = await game.lines();
+    return lines.filter((line) => line === EXTENTS_LINE).length === 2 &&
+      lines.length > lines.lastIndexOf(EXTENTS_LINE) + 1;
+  };
+  await until(stillFrameDrawn, 'the still frame of the run that lost its graphics');
+  await sleep(HELD_LOOKED_AT);
+  assert.equal(await game.state(), 'failed');
+  assert.equal(await game.message(), LOST_MESSAGE);
+  assert.equal(await game.page.isVisible('#fly-again'), true);
+  await game.page.click('#fly-again');
+  await game.waitForStill();
+  await until(async () => (await game.evaluate(() => window.__mains[1])) !== 'running',
+              'the run that lost its graphics to return from main');
+  assert.equal(await game.evaluate(() => window.__mains[1]), 0);
+  const frames = await game.frames();
+  await game.page.keyboard.press('Space');
+  await until(async () => await game.frames() > frames + 5, 'frames in the run after the lost one');
   assert.deepEqual(await game.errors(), []);
   await game.close();
 });
