@@ -17,7 +17,7 @@ ROOT=$(mktemp -d /tmp/skyhop-fresh-$RELEASE.XXXXXX)
 say() { printf 'fresh %s %s: %s\n' "$RELEASE" "$WHAT" "$*"; }
 
 if [ ! -f "$PRISTINE" ]; then
-  . scripts/private-apt.sh
+  . scripts/lib/private-apt.sh
   mirror=$(debian_archive_address)
   say "making a pristine root from $mirror"
   mkdir -p "$CACHE"
@@ -38,7 +38,7 @@ cleanup() {
     rm -rf "$ROOT"
   fi
 }
-. scripts/debian-root.sh
+. scripts/lib/debian-root.sh
 trap cleanup EXIT
 mount_root "$ROOT"
 mkdir -p "$ROOT/tmp/.X11-unix"

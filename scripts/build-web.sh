@@ -22,7 +22,7 @@ say() { printf 'build-web: %s\n' "$*"; }
 export NODE_PATH=/usr/share/nodejs
 
 # ---- Header-only libraries: just their headers ------------------------------
-. scripts/system-headers.sh
+. scripts/lib/system-headers.sh
 copy_system_headers "$DEPS/include"
 
 # ---- The game ---------------------------------------------------------------

@@ -17,7 +17,7 @@ say() { printf 'build-windows: %s\n' "$*"; }
 
 # ---- GLFW from Debian's source package --------------------------------------
 if [ ! -f "$DEPS/lib/libglfw3.a" ]; then
-  . scripts/private-apt.sh
+  . scripts/lib/private-apt.sh
   . /etc/os-release
   version=$(dpkg-query -W -f='${source:Version}' libglfw3-dev)
   say "fetching Debian's source of glfw3 $version"
@@ -35,7 +35,7 @@ if [ ! -f "$DEPS/lib/libglfw3.a" ]; then
 fi
 
 # ---- Header-only libraries: just their headers ------------------------------
-. scripts/system-headers.sh
+. scripts/lib/system-headers.sh
 copy_system_headers "$DEPS/include"
 
 # ---- The game ---------------------------------------------------------------

@@ -143,7 +143,7 @@ if [ -f /usr/include/miniaudio.h ] || [ -f /usr/include/miniaudio/miniaudio.h ];
   say "miniaudio.h present"
 else
   # The archive's address comes from the system's own apt sources.
-  . "$(dirname "$0")/private-apt.sh"
+  . "$(dirname "$0")/lib/private-apt.sh"
   priv=$(mktemp -d /tmp/skyhop-apt.XXXXXX)
   trap 'rm -rf "$priv"' EXIT
   private_apt_init "$priv" deb trixie || die "cannot set up the private apt configuration"

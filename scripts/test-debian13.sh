@@ -25,7 +25,7 @@ DEB12=$(ls build-package/skyhop_*_amd64.deb 2>/dev/null | head -n 1 || true)
 
 # ---- The root: made once per machine ---------------------------------------
 if [ ! -f "$READY" ]; then
-  . scripts/private-apt.sh
+  . scripts/lib/private-apt.sh
   mirror=$(debian_archive_address) || die "no Debian archive address in the system's apt sources"
   say "making the Debian 13 root in $ROOT from $mirror (a few minutes)"
   rm -rf "$ROOT" "$ROOT.partial"
@@ -39,7 +39,7 @@ else
 fi
 
 # ---- Mounts, undone whatever happens ----------------------------------------
-. scripts/debian-root.sh
+. scripts/lib/debian-root.sh
 trap 'unmount_root "$ROOT"' EXIT
 mount_root "$ROOT"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the built site (build-web/site, from scripts/build-web.sh) in
-# Debian's Chromium: the browser tests in tests/web/. Run by scripts/test.sh
-# and, inside its root, by scripts/test-debian13.sh.
+# Debian's Chromium, Firefox ESR and WebKitGTK: the browser tests in
+# tests/web/. Run by scripts/test.sh and, inside its root, by
+# scripts/test-debian13.sh. Exits non-zero if any fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flags=()

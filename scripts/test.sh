@@ -24,7 +24,7 @@ part "set-up and the Linux, Windows, web and package builds"
 ctest --test-dir "$BUILD" --output-on-failure -j2
 part "the tests on Debian 12 (ctest)"
 
-# The web build played in Debian's Chromium, headless.
+# The web build played in Chromium, Firefox ESR and WebKitGTK.
 if [ "$web" = 0 ]; then
   echo "test: SKYHOP_SETUP_WEB=0: the web build and its tests are left out"
 else
