@@ -34,7 +34,10 @@ void runFrame(Game& game)
     frame.planeModel = planeModelMatrix(game.bird.height, game.tilt);
     frame.planeNrmModel = normalMatrix(frame.planeModel);
 
-    // Towers bob on the clock; they scroll only while the round is on.
+    // Towers bob on the clock; they scroll only while the round is on. The
+    // clock is read afresh for each column and for the scroll, not once a
+    // frame: each read is a moment later, and the course's exact numbers
+    // (and the tests that hold them) come from those separate reads.
     const double bobClock1 = game.clock();
     const double bobClock2 = game.clock();
     if (game.playing) game.towerTime = static_cast<float>(game.clock());

@@ -30,6 +30,8 @@
 
 float shaking = 0.0f;  // see frame.h
 
+// The window has always been titled "Why", not "skyhop": players, window
+// rules and the tests know it by that name, so it stays.
 constexpr char windowTitle[] = "Why";
 constexpr char planeModelPath[] = "./assets/models/plane.rmdl";
 constexpr char textModelPath[] = "./assets/models/text.rmdl";
@@ -53,6 +55,9 @@ int main()
     startupStepDone(StartupStep::Window);
 
     // ---- Shader programs (a broken one is reported; start-up goes on) -----
+    // debugShader and runway are built though no pass draws with them (runway
+    // still gets its projection): their files must exist and build, or their
+    // messages are printed, as a modder of the asset files expects.
     Shader plane("./assets/shaders/plane.vs", "./assets/shaders/plane.fs");
     startupStepDone(StartupStep::PlaneProgram);
     Shader shadow("./assets/shaders/shadow.vs", "./assets/shaders/shadow.fs");

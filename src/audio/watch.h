@@ -1,20 +1,24 @@
-// watch.h - brings the sound back when the sound server comes back.
+// watch.h - the game's sound: starts it, brings it back when the sound
+// server comes back, and ends it.
 //
-// An audio engine's device dies with its server (a PulseAudio or PipeWire
-// restart, a device unplugged) and never recovers by itself. A watcher
-// thread reads the engine's clock, which moves only while its device plays;
-// when it has stood still for a while, the watcher makes a new engine on the
-// same backend, trying again every so often until the server answers, and
-// offers it. The frame takes it between two frames, so no frame ever waits
-// for a server; sounds asked for while there was none are simply lost. The
-// dead engine is closed on the watcher's thread, in bounded time, or left
-// to the end of the process when it is wedged. Nothing here prints, and
-// nothing fails outwardly: without threads (the browser, whose Web Audio
-// has no server to lose) there is no watcher, and the first engine stays.
+// Owns a watcher thread and the engines it makes; main owns the first
+// engine and the SoundWatch. Promises: no frame ever waits for a sound
+// server; nothing prints and nothing fails outwardly (sounds asked for while
+// there is no server are lost); shutting down takes at most
+// audioShutdownBound, a wedged engine being left to the end of the process.
 // Started by startSound, from main at start-up (in the browser from the
-// frame loop, at the player's first press); the frame calls takeNewEngine;
-// main calls shutDownSound after the frame loop, instead of shutting the
-// engine down itself.
+// frame loop, at the player's first press); the frame calls takeNewEngine
+// between frames; main calls shutDownSound after the frame loop instead of
+// shutting the engine down itself.
+//
+// Why: an engine's device dies with its server (a PulseAudio or PipeWire
+// restart, a device unplugged) and never recovers by itself. The watcher
+// reads the engine's clock, which moves only while its device plays; when
+// it has stood still for a while, the watcher makes a new engine on the
+// same backend, trying again every so often until the server answers, and
+// offers it; the dead one is closed on the watcher's thread. Without threads
+// (the browser, whose Web Audio has no server to lose) there is no watcher,
+// and the first engine stays.
 #pragma once
 
 #include <atomic>

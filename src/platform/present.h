@@ -1,15 +1,17 @@
 // present.h - shows each finished frame (the buffer swap), paced to the
 // display without ever waiting on a compositor that shows nothing.
 //
-// On Wayland a window that is hidden (another workspace, minimised) gets no
+// Owns, on Wayland, an event queue and a frame callback of its own (the
+// window stays GLFW's). Cannot fail: without what it needs it falls back to
+// the plain swap, as on X11, Windows, the browser and GLFW 3.3. Made by main
+// after the window's context is current; used by the frame, once a frame.
+//
+// Why: on Wayland a hidden window (another workspace, minimised) gets no
 // frame callbacks, and a swap that waits for one never returns: no events
 // would be handled, not even a close request. There the swap itself never
 // waits (swap interval 0); instead each frame waits for the compositor's
 // go-ahead, but at most about one display period, so a shown window stays
-// paced to the display and a hidden one runs on at about the display's
-// rate. Elsewhere (X11, Windows, the browser, GLFW 3.3) it is the plain
-// swap. Cannot fail: without what it needs it falls back to the plain swap.
-// Made by main after the window's context is current; used by the frame.
+// paced to the display and a hidden one runs on at about the display's rate.
 #pragma once
 
 struct GLFWwindow;

@@ -1,16 +1,16 @@
 // rmdl.h - the RMDL model format: reading, writing and freeing a Mesh.
 //
-// An RMDL file is "RMDL", a little-endian u32 vertex count N, then N 32-byte
-// vertex records (position, normal, texture coordinate as float32) that are
-// also the in-memory Vertex, so a file is read and uploaded without
-// conversion. Three vertices make a triangle.
-//
 // On failure RMDL_Read returns -1 and leaves the Mesh untouched with nothing
 // allocated; it prints "ERROR: RMDL file is invalid." for a wrong magic and
 // nothing for a file that cannot be opened or ends early. RMDL_Write returns
 // -1 when the file cannot be opened (with a message) or written completely.
+// A Mesh read owns its vertices until RMDL_Free_Mesh. Used by the game at
+// start-up (one read per model) and by the tools.
 //
-// Used by the game at start-up (one read per model) and by the tools.
+// An RMDL file is "RMDL", a little-endian u32 vertex count N, then N 32-byte
+// vertex records (position, normal, texture coordinate as float32) that are
+// also the in-memory Vertex, so a file is read and uploaded without
+// conversion. Three vertices make a triangle.
 #pragma once
 
 #include <cstddef>
