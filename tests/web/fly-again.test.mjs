@@ -210,13 +210,19 @@ function runTap() {
   }, true);
 }
 
-test('a run that loses its graphics while it starts ends when "Fly again" comes before its first frame', async () => {
+// A round played, then "Fly again" to a run (1) that loses its graphics at
+// its last step of start-up, and with it, if `flyAgain`, the next click.
+async function runLosingItsGraphics(flyAgain) {
   const game = await openGame(ground.browser, ground.site.url, { initScripts: [runTap] });
   await game.waitForStill();
   await crash(game);
-  await game.evaluate(() => { window.__loseAtStart = { run: 1, flyAgain: true }; });
+  await game.evaluate((click) => { window.__loseAtStart = { run: 1, flyAgain: click }; }, flyAgain);
   await game.page.click('#fly-again');
-  await until(async () => (await game.evaluate(() => window.__mains.length)) === 3, 'the run after the lost one');
+  return game;
+}
+
+// Run 1 returned 0 from main, and the run after it plays.
+async function endedAndPlaysOn(game) {
   await until(async () => (await game.evaluate(() => window.__mains[1])) !== 'running',
               'the run that lost its graphics to return from main');
   await game.waitForStill();
@@ -227,16 +233,18 @@ test('a run that loses its graphics while it starts ends when "Fly again" comes 
   assert.equal(await game.state(), 'playing');
   assert.deepEqual(await game.errors(), []);
   await game.close();
+}
+
+test('a run that loses its graphics while it starts ends when "Fly again" comes before its first frame', async () => {
+  const game = await runLosingItsGraphics(true);
+  await until(async () => (await game.evaluate(() => window.__mains.length)) === 3, 'the run after the lost one');
+  await endedAndPlaysOn(game);
 });
 
 // The still frame comes after the loss was told: the loss stays told, as
 // the still frame's picture is of no use without the graphics.
 test('a run that loses its graphics while it starts says so, and "Fly again" plays again', async () => {
-  const game = await openGame(ground.browser, ground.site.url, { initScripts: [runTap] });
-  await game.waitForStill();
-  await crash(game);
-  await game.evaluate(() => { window.__loseAtStart = { run: 1, flyAgain: false }; });
-  await game.page.click('#fly-again');
+  const game = await runLosingItsGraphics(false);
   await game.waitForState('failed');
   const stillFrameDrawn = async () => {
     const lines = await game.lines();
@@ -249,15 +257,7 @@ test('a run that loses its graphics while it starts says so, and "Fly again" pla
   assert.equal(await game.message(), LOST_MESSAGE);
   assert.equal(await game.page.isVisible('#fly-again'), true);
   await game.page.click('#fly-again');
-  await game.waitForStill();
-  await until(async () => (await game.evaluate(() => window.__mains[1])) !== 'running',
-              'the run that lost its graphics to return from main');
-  assert.equal(await game.evaluate(() => window.__mains[1]), 0);
-  const frames = await game.frames();
-  await game.page.keyboard.press('Space');
-  await until(async () => await game.frames() > frames + 5, 'frames in the run after the lost one');
-  assert.deepEqual(await game.errors(), []);
-  await game.close();
+  await endedAndPlaysOn(game);
 });
 
 // A phone whose sound starts a moment after it is asked to (the first

@@ -14,7 +14,10 @@ import {
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
 const STILL_LOOKED_AT = 2000;  // ms
-const FRAMES_A_SECOND = 3;  // the fewest that show the game running
+// The game's frames while it runs, as a share of the page's own animation
+// frames over the same time: one frame each, but for a few lost to a busy
+// machine; a game that stalls or runs only now and then falls far below.
+const FRAMES_SHARE = 0.5;
 const STARTED_FRAMES = 3;  // into the round: the aircraft has flapped, not yet far
 // The round of one press from the still frame: 0.95 to 1.0 s by the rules,
 // seen at the end of the frame that finds it.
@@ -92,15 +95,24 @@ describe('playing', () => {
     test(`${name} starts the game and keeps the aircraft in the air`, async () => {
       const game = await openGame(ground.browser, ground.site.url, { touch });
       await game.waitForStill();
+      await game.evaluate(() => {
+        window.__ticks = 0;
+        const tick = () => {
+          window.__ticks += 1;
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      });
       const stopHovering = hover(() => gesture(game));  // the first one starts the game
       await sleep(4 * HOVER_PERIOD);
       assert.equal(await game.message(), null);
       assert.ok(await aircraftSeen(game.picture), 'the aircraft fell out of the picture');
       await stopHovering();
-      // Frame lines only, after the extents line: at least a few a second
-      // (SwiftShader drew 7 to 13 a second here beside two busy processes).
-      const lines = await game.lines();
-      assert.ok(lines.length > 4 * HOVER_PERIOD / 1000 * FRAMES_A_SECOND, `${lines.length} lines`);
+      // Frame lines only, after the extents line, as many as the page had
+      // animation frames since the still one (a frame missed now and then).
+      const [lines, ticks] = [await game.lines(), await game.evaluate(() => window.__ticks)];
+      assert.ok(ticks > 0 && lines.length - 2 >= FRAMES_SHARE * ticks,
+                `${lines.length - 2} frames, ${ticks} animation frames`);
       assert.equal(lines[0], EXTENTS_LINE);
       assert.deepEqual(lines.slice(1).filter((line) => !/^[01]$/.test(line)), []);
       assert.deepEqual(await game.errors(), []);
