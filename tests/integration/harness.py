@@ -1,11 +1,16 @@
-"""Runs the real skyhop the way a player meets it.
+"""Runs the real skyhop the way a player meets it: the one set of helpers of
+the integration tests.
 
-Each test gets its own Xvfb (Mesa's llvmpipe does the GL), a scratch working
-directory holding a copy of assets/ (changed per case), and talks to the
-window through X: a real WM_DELETE_WINDOW close request, real key events
-(XTEST) and screenshots read back from the window.
+Each test gets its own display (an Xvfb by default, where Mesa's llvmpipe
+does the GL; the Wayland test brings its own compositor) and a scratch
+working directory holding a copy of assets/ (changed per case). Game runs
+the program there and reads its output; on X it also talks to the window:
+a real WM_DELETE_WINDOW close request, real key events (XTEST) and
+screenshots read back from the window. Picture reads a screenshot, from X or
+from a PNG.
 """
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -28,7 +33,8 @@ EXTENTS_LINE = b"5.506666 -1.000000 -8.239090 7.000000\n"
 
 
 class Xvfb:
-    """A private X server on a display number it picks itself."""
+    """A private X server on a display number it picks itself, with an Xlib
+    connection to it (x)."""
 
     def __init__(self, width=1600, height=900):
         read_fd, write_fd = os.pipe()
@@ -47,6 +53,10 @@ class Xvfb:
         self.name = ":" + number.decode().strip()
         self.x = xdisplay.Display(self.name)
 
+    def variables(self):
+        """What a program's environment needs to run on this display; None unsets."""
+        return {"DISPLAY": self.name, "WAYLAND_DISPLAY": None}  # GLFW 3.4 would prefer Wayland
+
     def close(self):
         try:
             self.x.close()
@@ -56,10 +66,27 @@ class Xvfb:
         self.proc.wait(timeout=10)
 
 
-def game_env(display_name, extra=None):
+class NoDisplay:
+    """An X display where no server answers, for runs that end before a window."""
+
+    name = ":999"
+
+    def variables(self):
+        return {"DISPLAY": self.name, "WAYLAND_DISPLAY": None}
+
+    def close(self):
+        pass
+
+
+def game_env(display, extra=None):
+    """The game's environment on a display (Xvfb, NoDisplay, or any object
+    with variables())."""
     env = dict(os.environ)
-    env.pop("WAYLAND_DISPLAY", None)  # GLFW 3.4 would prefer Wayland
-    env["DISPLAY"] = display_name
+    for name, value in display.variables().items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
     # Offer exactly what a 3.3 driver offers, so nothing newer slips in.
     env["MESA_GL_VERSION_OVERRIDE"] = "3.3"
     env["MESA_GLSL_VERSION_OVERRIDE"] = "330"
@@ -71,24 +98,24 @@ def game_env(display_name, extra=None):
 
 
 class Game:
-    """One run of the real program in a scratch folder."""
+    """One run of the real program in a scratch folder, on a display. The
+    window methods need an Xvfb."""
 
-    def __init__(self, xvfb, workdir, env=None, command=None):
-        self.xvfb = xvfb
+    def __init__(self, display, workdir, env=None, command=None):
+        self.display = display or NoDisplay()
         self.workdir = workdir
         self.stdout_path = os.path.join(workdir, "stdout.txt")
         self.stderr_path = os.path.join(workdir, "stderr.txt")
         self._out = open(self.stdout_path, "wb")
         self._err = open(self.stderr_path, "wb")
-        display_name = xvfb.name if xvfb else ":999"
-        self.proc = subprocess.Popen(command or [GAME], cwd=workdir, env=game_env(display_name, env),
+        self.proc = subprocess.Popen(command or [GAME], cwd=workdir, env=game_env(self.display, env),
                                      stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err)
         self.window = None
 
-    # ---- Window --------------------------------------------------------------
+    # ---- Window (X) ------------------------------------------------------------
     def wait_window(self, timeout=20.0, title="Why"):
         """The game's top-level window once it is mapped, or None if the game ended."""
-        x = self.xvfb.x
+        x = self.display.x
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
@@ -124,7 +151,7 @@ class Game:
 
     def request_close(self):
         """A real close request, as a window manager's close button sends."""
-        x = self.xvfb.x
+        x = self.display.x
         wm_protocols = x.intern_atom("WM_PROTOCOLS")
         wm_delete = x.intern_atom("WM_DELETE_WINDOW")
         event = protocol.event.ClientMessage(window=self.window, client_type=wm_protocols,
@@ -137,7 +164,7 @@ class Game:
         them in reverse (["Shift_L", "space"] is shift held with space).
         x: another connection to the same X server, for another thread (an
         Xlib connection is not to be shared between threads)."""
-        x = x or self.xvfb.x
+        x = x or self.display.x
         codes = [x.keysym_to_keycode(XK.string_to_keysym(k)) for k in keysyms]
         x.create_resource_object("window", self.window.id).set_input_focus(X.RevertToParent, X.CurrentTime)
         x.sync()
@@ -154,7 +181,7 @@ class Game:
 
     def resize(self, width, height):
         self.window.configure(width=width, height=height)
-        self.xvfb.x.sync()
+        self.display.x.sync()
 
     def screenshot(self, band=False):
         """The window's pixels as (width, height, rows of (r, g, b) bytes).
@@ -191,22 +218,52 @@ class Game:
         with open(self.stdout_path, "rb") as f:
             return f.read()
 
+    def stderr(self):
+        with open(self.stderr_path, "rb") as f:
+            return f.read()
+
+    def describe(self):
+        """How the run stands, for a failure's message."""
+        return f"status {self.proc.poll()}, stdout {self.stdout()[:400]!r}, stderr ends {self.stderr()[-1500:]!r}"
+
     def kill(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
 
 
-class Picture:
-    """32-bit BGRX pixels from X, read as RGB."""
+# Where a pixel's red, green and blue bytes lie in a picture's data, and
+# how many bytes a pixel takes.
+BGRX = (2, 1, 0, 4)  # what X gives
+RGB = (0, 1, 2, 3)  # what a PNG decodes to
 
-    def __init__(self, width, height, data):
+
+class Picture:
+    """A screenshot's pixels, read as RGB: from X (32-bit BGRX) or a PNG."""
+
+    def __init__(self, width, height, data, layout=BGRX):
         self.width, self.height, self.data = width, height, bytes(data)
+        self.red, self.green, self.blue, self.stride = layout
+
+    @staticmethod
+    def from_png(path):
+        return Picture.from_array(read_png(path))
+
+    @staticmethod
+    def from_array(rgb):
+        """From a numpy array of rows of RGB pixels."""
+        height, width = rgb.shape[:2]
+        return Picture(width, height, rgb.tobytes(), RGB)
 
     def pixel(self, x, y):
-        i = (y * self.width + x) * 4
-        b, g, r = self.data[i], self.data[i + 1], self.data[i + 2]
-        return (r, g, b)
+        i = (y * self.width + x) * self.stride
+        return (self.data[i + self.red], self.data[i + self.green], self.data[i + self.blue])
+
+    def array(self):
+        """The pixels as a numpy array of rows of RGB."""
+        import numpy as np  # only the tests that count pixels in bulk need it
+        pixels = np.frombuffer(self.data, dtype=np.uint8).reshape(self.height, self.width, self.stride)
+        return pixels[:, :, [self.red, self.green, self.blue]]
 
     def region(self, x0, y0, x1, y1, step=1):
         for y in range(y0, y1, step):
@@ -226,12 +283,25 @@ class Picture:
         os.remove(ppm)
 
 
+def read_png(path):
+    """A PNG file as a numpy array of rows of RGB pixels (through ImageMagick)."""
+    import numpy as np
+    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+    # Exactly one whitespace byte ends the header: the first pixel may itself be a space or newline.
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+    assert header, ppm[:20]
+    width, height = int(header.group(1)), int(header.group(2))
+    return np.frombuffer(ppm, dtype=np.uint8, offset=header.end()).reshape(height, width, 3)
+
+
 def is_sky(rgb, tolerance=6):
     return all(abs(a - b) <= tolerance for a, b in zip(rgb, SKY_RGB))
 
 
 class GameTestCase(unittest.TestCase):
-    """A fresh X server and scratch folder with a copy of the assets per test."""
+    """A fresh display and scratch folder with a copy of the assets per test.
+    The display is an Xvfb, none (needs_display False), or what
+    open_display() gives (the Wayland test's compositor)."""
 
     needs_display = True
 
@@ -240,36 +310,42 @@ class GameTestCase(unittest.TestCase):
             self.fail(f"the game is not built: {GAME}")
         self.workdir = tempfile.mkdtemp(prefix="skyhop-test-")
         shutil.copytree(ASSETS, os.path.join(self.workdir, "assets"))
-        self.xvfb = Xvfb() if self.needs_display else None
         self.games = []
+        self.display = self.open_display()
+
+    def open_display(self):
+        return Xvfb() if self.needs_display else NoDisplay()
 
     def tearDown(self):
         for g in self.games:
             g.kill()
-        if self.xvfb:
-            self.xvfb.close()
+        self.display.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
     def asset(self, relative):
         return os.path.join(self.workdir, "assets", relative)
 
     def start(self, env=None):
-        game = Game(self.xvfb, self.workdir, env)
+        game = Game(self.display, self.workdir, env)
         self.games.append(game)
         return game
 
     def start_and_show(self, frames=3):
         """Starts the game and waits for its window and first frames."""
         game = self.start()
-        self.assertIsNotNone(game.wait_window(), "the window never appeared: " + self.describe(game))
-        self.assertTrue(game.wait_frames(frames), "no frames came: " + self.describe(game))
+        self.assertIsNotNone(game.wait_window(), "the window never appeared: " + game.describe())
+        self.assertTrue(game.wait_frames(frames), "no frames came: " + game.describe())
         return game
 
-    def describe(self, game):
-        rc = game.proc.poll()
-        with open(game.stderr_path, "rb") as f:
-            err = f.read()[-1500:]
-        return f"status {rc}, stdout {game.stdout()[:400]!r}, stderr ends {err!r}"
+    def wait_for(self, game, condition, message, timeout=20.0):
+        """Waits until condition() holds while the game runs; fails with message."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            self.assertIsNone(game.proc.poll(), "the game ended: " + game.describe())
+            time.sleep(0.05)
+        self.fail(message + ": " + game.describe())
 
     def assert_space_lifts(self, game, seconds=4.0):
         """Space presses make the aircraft climb: pressed at the hovering
@@ -339,7 +415,7 @@ def hover(game, seconds, each_picture, band=False):
     stop = threading.Event()
 
     def keep_pressing():
-        x = xdisplay.Display(game.xvfb.name)
+        x = xdisplay.Display(game.display.name)
         try:
             start = time.monotonic()
             presses = 0

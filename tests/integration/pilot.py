@@ -193,7 +193,7 @@ class Pilot:
         return changes
 
     def _fly(self, game):
-        x = xdisplay.Display(game.xvfb.name)
+        x = xdisplay.Display(game.display.name)
         window = x.create_resource_object("window", game.window.id)
         start = time.monotonic()
         brain = Brain()

@@ -14,9 +14,12 @@ import numpy as np
 from harness import ASSETS, EXTENTS_LINE, HEIGHT, GameTestCase, aircraft_rows, letter_pixels
 from test_sound import ATTACK, FOUND, RATE, PulseServer, best_match, load_wav
 
-# A close request must end the game within this, whatever the sound server
-# did (the game itself gives its audio shutdown one second).
-CLOSE_BOUND = 2.0
+# A close request ends the game as fast as a close with a sound server in
+# good health, measured in the same test, plus at most the second the game
+# gives its audio shutdown (audioShutdownBound in src/audio/shutdown.h),
+# whatever the sound server did; CLOSE_SLACK for a busy machine's spread.
+AUDIO_SHUTDOWN_BOUND = 1.0
+CLOSE_SLACK = 3
 # Seconds until the game plays through a sound server that came back: it
 # notices the loss after 1.5 s without samples asked for, then tries again
 # every second.
@@ -25,13 +28,32 @@ USUAL_STDOUT = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
 SOUNDS = ("jump.wav", "explosion.wav", "near-miss.wav")
 MIDDLE_ROW = HEIGHT // 2
 FLY_PRESS_GAP = 0.35  # seconds: a press climbs for 0.46 s
-# Frames a second that show the game going on: a stall gives none, and
-# this machine's software GL gave about 20 idle, 11 beside two busy
-# processes and 4 under heavier load.
-FRAMES_A_SECOND = 2
+# The frames that show the game going on after a fault, as a share of the
+# same game's frames before it, flown the same way: a stall gives none,
+# while a busy machine slows both (this machine's software GL gave about 20
+# a second idle, 11 beside two busy processes and 4 under heavier load).
+PACE_SHARE = 0.2
+PACE_SECONDS = 1.0
 
 
 class FaultTestCase(GameTestCase):
+    def start_measured(self, env=None):
+        """The references first: a game started and closed as in good
+        health, its close timed; then the game itself, its window shown and
+        its pace measured while flown."""
+        reference = self.start(env)
+        self.assertIsNotNone(reference.wait_window(), reference.describe())
+        self.assertTrue(reference.wait_frames(2), reference.describe())
+        asked = time.monotonic()
+        reference.request_close()
+        self.assertEqual(reference.wait(timeout=20), 0, reference.describe())
+        self.healthy_close = time.monotonic() - asked
+        game = self.start(env)
+        self.assertIsNotNone(game.wait_window(), game.describe())
+        self.assertTrue(game.wait_frames(2), game.describe())
+        self.pace = self.frames_flown(game, PACE_SECONDS) / PACE_SECONDS
+        return game
+
     def fly(self, game, seconds):
         """Keeps the aircraft about the middle of the picture, as a player
         would: space pressed when it is below the middle (or out of sight
@@ -48,20 +70,27 @@ class FaultTestCase(GameTestCase):
                 self.last_press = time.monotonic()
             time.sleep(0.02)
 
-    def assert_frames_keep_coming(self, game, seconds=1.0):
-        """Flown meanwhile, so that the jump is asked for and the aircraft stays in view."""
+    def frames_flown(self, game, seconds):
         before = game.frame_lines()
         self.fly(game, seconds)
-        self.assertGreaterEqual(game.frame_lines() - before, FRAMES_A_SECOND * seconds,
-                                "frames stopped: " + self.describe(game))
+        return game.frame_lines() - before
+
+    def assert_frames_keep_coming(self, game, seconds=1.0):
+        """Flown meanwhile, so that the jump is asked for and the aircraft stays in view."""
+        frames = self.frames_flown(game, seconds)
+        self.assertGreaterEqual(frames, PACE_SHARE * self.pace * seconds,
+                                f"frames stopped: {frames} in {seconds} s against {self.pace:.1f} a second "
+                                f"before; {game.describe()}")
 
     def assert_closes_in_time(self, game):
         start = time.monotonic()
         game.request_close()
         rc = game.wait(timeout=20)
         took = time.monotonic() - start
-        self.assertEqual(rc, 0, self.describe(game))
-        self.assertLess(took, CLOSE_BOUND, f"the close took {took:.2f} s")
+        self.assertEqual(rc, 0, game.describe())
+        print(f"closed in {took:.2f} s; in good health {self.healthy_close:.2f} s")
+        self.assertLessEqual(took, CLOSE_SLACK * self.healthy_close + AUDIO_SHUTDOWN_BOUND,
+                             f"the close took {took:.2f} s, in good health {self.healthy_close:.2f} s")
         self.assertRegex(game.stdout(), USUAL_STDOUT)
 
 
@@ -79,9 +108,7 @@ class SoundServerFaults(FaultTestCase):
         self.pulse.close()
 
     def start_with_sound(self):
-        game = self.start(env=self.pulse.env)
-        self.assertIsNotNone(game.wait_window(), self.describe(game))
-        self.assertTrue(game.wait_frames(2), self.describe(game))
+        game = self.start_measured(env=self.pulse.env)
         game.press_space()  # a sound is playing or has played when the server goes
         return game
 
@@ -171,9 +198,7 @@ class SoundServerFaults(FaultTestCase):
 class NoSoundServer(FaultTestCase):
     def test_plays_silently_without_a_server(self):
         nowhere = os.path.join(self.workdir, "no-such-server")
-        game = self.start(env={"PULSE_SERVER": f"unix:{nowhere}", "XDG_RUNTIME_DIR": self.workdir})
-        self.assertIsNotNone(game.wait_window(), self.describe(game))
-        self.assertTrue(game.wait_frames(2), self.describe(game))
+        game = self.start_measured(env={"PULSE_SERVER": f"unix:{nowhere}", "XDG_RUNTIME_DIR": self.workdir})
         self.assert_frames_keep_coming(game)
         self.assert_space_lifts(game)
         self.assert_closes_in_time(game)
@@ -184,8 +209,8 @@ class DisplayLost(FaultTestCase):
         # Xlib reports the broken connection on standard error and exits 1;
         # standard output holds only whole lines of the usual kind.
         game = self.start_and_show(frames=3)
-        self.xvfb.proc.kill()
-        self.xvfb.proc.wait(timeout=10)
+        self.display.proc.kill()
+        self.display.proc.wait(timeout=10)
         rc = game.wait(timeout=10)
         self.assertEqual(rc, 1)
         self.assertRegex(game.stdout(), USUAL_STDOUT)

@@ -52,9 +52,9 @@ def expected_package_files():
 
 class Installed(GameTestCase):
     def play_and_close(self, launcher, cwd):
-        game = Game(self.xvfb, cwd, command=[launcher])
+        game = Game(self.display, cwd, command=[launcher])
         self.games.append(game)
-        self.assertIsNotNone(game.wait_window(), self.describe(game))
+        self.assertIsNotNone(game.wait_window(), game.describe())
         self.assertTrue(game.wait_frames(3))
         time.sleep(1.0)
         self.assertEqual(game.close_and_wait(), 0)
@@ -69,7 +69,7 @@ class Installed(GameTestCase):
 
         # The program's exit status comes through the launcher unchanged.
         os.remove(os.path.join(prefix, "share", "skyhop", "assets", "textures", "tower.png"))
-        game = Game(self.xvfb, elsewhere, command=[os.path.join(prefix, "bin", "skyhop")])
+        game = Game(self.display, elsewhere, command=[os.path.join(prefix, "bin", "skyhop")])
         self.games.append(game)
         self.assertEqual(game.wait(), 1)
         self.assertEqual(game.stdout(), EXTENTS_LINE + b"texture load fail\n")

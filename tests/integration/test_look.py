@@ -15,7 +15,7 @@ import unittest
 
 import numpy as np
 
-from harness import ASSETS, SOURCE_DIR, Xvfb, game_env
+from harness import ASSETS, SOURCE_DIR, Xvfb, game_env, read_png
 
 BUILD = os.environ.get("SKYHOP_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
 STILL = os.path.join(BUILD, "skyhop-still")
@@ -31,15 +31,6 @@ REFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reference
 MEAN_TOLERANCE = 0.03
 P99_TOLERANCE = 2
 P999_TOLERANCE = 12
-
-
-def read_png(path):
-    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
-    # Exactly one whitespace byte ends the header: the first pixel may itself be a space or newline.
-    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
-    assert header, ppm[:20]
-    width, height = int(header.group(1)), int(header.group(2))
-    return np.frombuffer(ppm, dtype=np.uint8, offset=header.end()).reshape(height, width, 3)
 
 
 def difference(a, b):
@@ -59,7 +50,7 @@ class Look(unittest.TestCase):
         self.workdir = tempfile.mkdtemp(prefix="skyhop-look-")
         os.symlink(ASSETS, os.path.join(self.workdir, "assets"))
         self.xvfb = Xvfb()
-        version = subprocess.run([BARE_LOOP, "--gl-version"], env=game_env(self.xvfb.name),
+        version = subprocess.run([BARE_LOOP, "--gl-version"], env=game_env(self.xvfb),
                                  capture_output=True, text=True).stdout
         mesa = re.search(r"Mesa (\d+\.\d+)", version)
         self.reference = os.path.join(REFERENCES, f"mesa-{mesa.group(1)}" if mesa else "none")
@@ -74,7 +65,7 @@ class Look(unittest.TestCase):
 
     def render(self, *flags):
         out = os.path.join(self.workdir, "still.png")
-        run = subprocess.run([STILL, out, *flags], cwd=self.workdir, env=game_env(self.xvfb.name),
+        run = subprocess.run([STILL, out, *flags], cwd=self.workdir, env=game_env(self.xvfb),
                              capture_output=True)
         self.assertEqual((run.returncode, run.stdout), (0, b""), run.stderr[-2000:])
         return read_png(out)

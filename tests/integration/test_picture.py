@@ -68,7 +68,7 @@ class Scene(GameTestCase):
         hands each screenshot meanwhile to each_picture(picture); stops early
         when it returns True. Returns what the pilot did, for messages."""
         game = self.start()
-        self.assertIsNotNone(game.wait_window(), "the window never appeared: " + self.describe(game))
+        self.assertIsNotNone(game.wait_window(), "the window never appeared: " + game.describe())
         pilot = Pilot(game)
         try:
             end = time.monotonic() + seconds

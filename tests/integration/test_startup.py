@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from harness import EXTENTS_LINE, GAME, GameTestCase, game_env
+from harness import EXTENTS_LINE, GAME, GameTestCase, NoDisplay, game_env
 
 FRAME_LINES = re.compile(rb"(?:[01]\n)+")
 
@@ -119,10 +119,10 @@ class BrokenShaders(GameTestCase):
         self.assertIsNotNone(m, out[:600])
 
 
-class NoDisplay(unittest.TestCase):
+class WithoutADisplay(unittest.TestCase):
     def test_no_display_fails_to_open_the_window(self):
         with tempfile.TemporaryDirectory() as d:
-            env = game_env(":999")
+            env = game_env(NoDisplay())
             r = subprocess.run([GAME], cwd=d, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                timeout=20)
         self.assertEqual(r.stdout, b"GLFW window failed to open\n")

@@ -14,9 +14,8 @@ import unittest
 
 import numpy as np
 
-from harness import (ASSETS, CLIMB_SEEN, EXTENTS_LINE, GAME, HEIGHT, HOVER_PERIOD, LETTER_RGB, WIDTH, aircraft_rows,
-                     climb, is_sky, letter_pixels, runs)
-from test_look import read_png
+from harness import (CLIMB_SEEN, EXTENTS_LINE, HEIGHT, HOVER_PERIOD, LETTER_RGB, WIDTH, GameTestCase, Picture,
+                     aircraft_rows, climb, is_sky, letter_pixels, runs)
 
 TOOLS = ("sway", "swaymsg", "grim", "wtype")
 FRAMES = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
@@ -41,9 +40,17 @@ CLIMB_TO_A_TOWER = 30  # s
 # Hovering, a climb shows within a few pictures; grim took up to 3 s a
 # picture beside two busy processes.
 LIFT_SEEN_WITHIN = 30  # s
-# Frame lines a hidden window must still print in two seconds: it runs at
-# about the display's rate (60 Hz here), and stopped dead before.
-HIDDEN_FRAMES = 30
+# A hidden window gets no frame callbacks; it runs at about the display's
+# rate, as when visible, and stopped dead before. Its frames are counted
+# over a while against the same window's while visible: a busy machine
+# slows both.
+PACE_SECONDS = 2.0
+HIDDEN_PACE_SHARE = 0.25
+# A close is seen at the top of the next frame, then the game shuts down as
+# when visible: hidden, it may take a few times a visible close's time, and
+# a few of its own frames more, never the compositor's leisure.
+CLOSE_SLACK = 3
+CLOSE_FRAMES = 5
 
 
 def glfw_version():
@@ -57,7 +64,7 @@ def glfw_version():
 
 def letter_mask(picture):
     """Where the crash text's letters are, pixel by pixel."""
-    return np.all(np.abs(picture.rgb.astype(int) - LETTER_RGB) <= 12, axis=2)
+    return np.all(np.abs(picture.array().astype(int) - LETTER_RGB) <= 12, axis=2)
 
 
 def sky_share(picture):
@@ -65,25 +72,11 @@ def sky_share(picture):
     return sum(1 for p in pixels if is_sky(p)) / len(pixels)
 
 
-class ArrayPicture:
-    """A grim screenshot, read like harness.Picture."""
-
-    def __init__(self, rgb):
-        self.rgb = rgb
-        self.height, self.width = rgb.shape[:2]
-
-    def pixel(self, x, y):
-        return tuple(int(c) for c in self.rgb[y, x])
-
-    def region(self, x0, y0, x1, y1, step=1):
-        for y in range(y0, y1, step):
-            for x in range(x0, x1, step):
-                yield self.pixel(x, y)
-
-
 class Sway:
+    """sway's headless backend as the game's display: a 1600x900 desktop (in
+    logical pixels) at a scale, with a keyboard on its seat."""
+
     def __init__(self, runtime, scale=1):
-        """A 1600x900 desktop (in logical pixels) at the given scale."""
         self.runtime = runtime
         config = os.path.join(runtime, "sway.conf")
         with open(config, "w") as f:
@@ -115,6 +108,11 @@ class Sway:
         self.close()
         raise RuntimeError("sway did not start: " + open(os.path.join(runtime, "sway.log"), "rb").read()[-2000:].decode())
 
+    def variables(self):
+        """What the game's environment needs to run here: Wayland, no X."""
+        return {"DISPLAY": None, "SWAYSOCK": None, "WAYLAND_DISPLAY": self.env["WAYLAND_DISPLAY"],
+                "XDG_RUNTIME_DIR": self.runtime}
+
     def run(self, *command):
         return subprocess.run(command, env=self.env, capture_output=True, timeout=20)
 
@@ -134,79 +132,56 @@ class Sway:
 
 @unittest.skipUnless(all(shutil.which(t) for t in TOOLS) and (glfw_version() or (0, 0)) >= (3, 4),
                      "skipped: the Wayland test needs GLFW 3.4 and sway, grim and wtype (Debian 13)")
-class Wayland(unittest.TestCase):
+class Wayland(GameTestCase):
+    def open_display(self):
+        return self.new_sway(1)
+
     def setUp(self):
-        self.workdir = tempfile.mkdtemp(prefix="skyhop-wayland-")
-        shutil.copytree(ASSETS, os.path.join(self.workdir, "assets"))
-        runtime = os.path.join(self.workdir, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.sway = Sway(runtime)
-        self.game = None
         self.flapper = None
+        self.game = None
+        super().setUp()
 
     def tearDown(self):
-        self.end_game()
-        self.sway.close()
-        shutil.rmtree(self.workdir, ignore_errors=True)
+        self.stop_flapping()
+        super().tearDown()
 
-    def end_game(self):
+    def new_sway(self, scale):
+        runtime = tempfile.mkdtemp(prefix=f"runtime-{scale}-", dir=self.workdir)
+        return Sway(runtime, scale)
+
+    def new_desktop(self, scale):
+        """A fresh compositor whose output has this scale."""
+        self.stop_flapping()
+        for game in self.games:
+            game.kill()
+        self.display.close()
+        self.display = self.new_sway(scale)
+
+    def stop_flapping(self):
         if self.flapper and self.flapper.poll() is None:
             self.flapper.kill()
             self.flapper.wait()
         self.flapper = None
-        if self.game and self.game.poll() is None:
-            self.game.kill()
-            self.game.wait()
-
-    def new_desktop(self, scale):
-        """A fresh compositor whose output has this scale."""
-        self.end_game()
-        self.sway.close()
-        runtime = os.path.join(self.workdir, f"runtime-{scale}")
-        os.mkdir(runtime, 0o700)
-        self.sway = Sway(runtime, scale)
 
     # ---- The game --------------------------------------------------------------
-    def start(self, flap_ms=None):
+    def start_on_desktop(self, flap_ms=None):
         """Starts the game; with flap_ms, space presses come that many ms
-        apart from its first frames on (see flap_steadily)."""
-        env = dict(self.sway.env, MESA_GL_VERSION_OVERRIDE="3.3", MESA_GLSL_VERSION_OVERRIDE="330")
-        env.pop("SWAYSOCK", None)
-        self.stdout_path = os.path.join(self.workdir, "stdout.txt")
-        self.stderr_path = os.path.join(self.workdir, "stderr.txt")
-        with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
-            self.game = subprocess.Popen([GAME], cwd=self.workdir, env=env, stdin=subprocess.DEVNULL,
-                                         stdout=out, stderr=err)
-        self.wait_for(lambda: self.window_size() == (WIDTH, HEIGHT), "the window never floated at 1280x720")
-        self.wait_for(lambda: self.stdout().count(b"\n") >= 3, "no frames came")
+        apart from its first frames on (see flap_steadily). Gives the first
+        picture that shows the sky."""
+        self.game = self.start()
+        self.wait_for(self.game, lambda: self.window_size() == (WIDTH, HEIGHT),
+                      "the window never floated at 1280x720")
+        self.wait_for(self.game, lambda: self.game.frame_lines() >= 2, "no frames came")
         if flap_ms:
             self.flap_steadily(flap_ms)
         # The first frames may still be on their way to the screen.
         shown = []
-        self.wait_for(lambda: sky_share(shown.append(self.screenshot()) or shown[-1]) > 0.5,
+        self.wait_for(self.game, lambda: sky_share(shown.append(self.screenshot()) or shown[-1]) > 0.5,
                       "the picture never showed the sky")
         return shown[-1]
 
-    def stdout(self):
-        with open(self.stdout_path, "rb") as f:
-            return f.read()
-
-    def describe(self):
-        with open(self.stderr_path, "rb") as f:
-            err = f.read()[-1500:]
-        return f"status {self.game.poll()}, stdout {self.stdout()[:200]!r}, stderr {err!r}"
-
-    def wait_for(self, condition, message, timeout=20.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            self.assertIsNone(self.game.poll(), "the game ended: " + self.describe())
-            time.sleep(0.05)
-        self.fail(message + ": " + self.describe())
-
     def window_size(self):
-        tree = self.sway.run("swaymsg", "-t", "get_tree", "-r")
+        tree = self.display.run("swaymsg", "-t", "get_tree", "-r")
         if tree.returncode != 0:
             return None
         stack = [json.loads(tree.stdout)]
@@ -217,15 +192,12 @@ class Wayland(unittest.TestCase):
             stack += node.get("nodes", []) + node.get("floating_nodes", [])
         return None
 
-    def frame_lines(self):
-        return self.stdout().count(b"\n") - 1
-
     def screenshot(self):
         """The window's picture, at the output's scale (2560x1440 at scale 2)."""
         path = os.path.join(self.workdir, "shot.png")
-        shot = self.sway.run("grim", "-g", f"0,0 {WIDTH}x{HEIGHT}", path)
+        shot = self.display.run("grim", "-g", f"0,0 {WIDTH}x{HEIGHT}", path)
         self.assertEqual(shot.returncode, 0, shot.stderr)
-        return ArrayPicture(np.ascontiguousarray(read_png(path)))
+        return Picture.from_png(path)
 
     def keys(self, names):
         """Presses and releases each key in turn, through wtype.
@@ -238,7 +210,7 @@ class Wayland(unittest.TestCase):
         command = ["wtype"]
         for name in names:
             command += ["-k", name]
-        sent = self.sway.run(*command)
+        sent = self.display.run(*command)
         self.assertEqual(sent.returncode, 0, sent.stderr)
 
     def flap_steadily(self, period_ms):
@@ -248,28 +220,39 @@ class Wayland(unittest.TestCase):
         meanwhile ends the round. Left alone, a slow start (its tail is the
         first frame's time) can let the first column pass before the
         aircraft gets there, and the aircraft then falls below the second's
-        lower tower, never to crash. Presses from before the first frame would all be taken in
-        that long first step, which could lift it clear over the towers."""
+        lower tower, never to crash. Presses from before the first frame
+        would all be taken in that long first step, which could lift it
+        clear over the towers."""
         command = ["wtype"]
         for name in OTHER_KEYS:
             command += ["-k", name]
         command += ["-k", "space"]
         for _ in range(STEADY_FLAPS):
             command += ["-s", str(period_ms), "-k", "space"]
-        self.flapper = subprocess.Popen(command, env=self.sway.env, stdout=subprocess.DEVNULL,
+        self.flapper = subprocess.Popen(command, env=self.display.env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
 
     def close_and_wait(self):
-        closed = self.sway.run("swaymsg", '[title="^Why$"] kill')
+        """A close request, as a window's close button sends; gives the status
+        and how long the game took to end."""
+        asked = time.monotonic()
+        closed = self.display.run("swaymsg", '[title="^Why$"] kill')
         self.assertEqual(closed.returncode, 0, closed.stderr)
-        return self.game.wait(timeout=10)
+        status = self.game.wait(timeout=10)
+        return status, time.monotonic() - asked
+
+    def frames_in(self, seconds):
+        """Frame lines printed over the next while."""
+        before = self.game.frame_lines()
+        time.sleep(seconds)
+        return self.game.frame_lines() - before
 
     # ---- Cases -----------------------------------------------------------------
     def test_plays_as_a_wayland_client_and_closes_on_request(self):
         # Flaps at the hovering pace from the first frames keep the aircraft
         # in view, after a crash too (the towers stand still, flaps still
         # lift it).
-        picture = self.start(flap_ms=round(HOVER_PERIOD * 1000))
+        picture = self.start_on_desktop(flap_ms=round(HOVER_PERIOD * 1000))
         if not aircraft_rows(picture):
             picture = self.screenshot()
         self.assertGreater(sky_share(picture), 0.5, "not mostly sky")
@@ -287,14 +270,14 @@ class Wayland(unittest.TestCase):
             seen = aircraft_rows(self.screenshot())
             if seen:
                 rows.append(sum(seen) / len(seen))
-        self.flapper.kill()
+        self.stop_flapping()
         self.assertGreater(climb(rows), CLIMB_SEEN, f"space did not lift it: mean rows {rows}")
 
-        self.assertEqual(self.close_and_wait(), 0, self.describe())
-        self.assertRegex(self.stdout(), FRAMES)
+        self.assertEqual(self.close_and_wait()[0], 0, self.game.describe())
+        self.assertRegex(self.game.stdout(), FRAMES)
 
     def test_other_keys_do_not_flap_and_without_input_it_crashes(self):
-        self.start()
+        self.start_on_desktop()
         for _ in range(3):
             self.keys(OTHER_KEYS)
             time.sleep(HOVER_PERIOD)
@@ -305,8 +288,8 @@ class Wayland(unittest.TestCase):
             time.sleep(0.2)
             picture = self.screenshot()
         self.assertGreater(letter_pixels(picture), 200, "no game-over overlay")
-        self.assertEqual(self.close_and_wait(), 0, self.describe())
-        self.assertRegex(self.stdout(), FRAMES)
+        self.assertEqual(self.close_and_wait()[0], 0, self.game.describe())
+        self.assertRegex(self.game.stdout(), FRAMES)
 
     def test_a_scaled_screen_shows_the_whole_picture_sharp(self):
         # At scale 2 the window's 1280x720 are 2560x1440 pixels: the picture
@@ -315,11 +298,11 @@ class Wayland(unittest.TestCase):
         for scale in (1, 2):
             with self.subTest(scale=scale):
                 self.new_desktop(scale)
-                self.start(flap_ms=STEADY_FLAP_MS)
+                self.start_on_desktop(flap_ms=STEADY_FLAP_MS)
                 deadline = time.monotonic() + CLIMB_TO_A_TOWER
                 while time.monotonic() < deadline and not letter_mask(self.screenshot()).any():
                     time.sleep(0.2)
-                self.flapper.kill()
+                self.stop_flapping()
                 time.sleep(1.5)  # the crash's shake dies down
                 picture = self.screenshot()
                 self.assertEqual((picture.width, picture.height), (WIDTH * scale, HEIGHT * scale))
@@ -335,29 +318,32 @@ class Wayland(unittest.TestCase):
                 below, right = letters[:, 0] >= picture.height / 2, letters[:, 1] >= picture.width / 2
                 quadrants = [int(np.sum(b & r)) for b in (~below, below) for r in (~right, right)]
                 self.assertTrue(all(quadrants), f"letter pixels by quadrant: {quadrants}")
-                self.assertEqual(self.close_and_wait(), 0, self.describe())
+                self.assertEqual(self.close_and_wait()[0], 0, self.game.describe())
 
     def test_on_another_workspace_it_runs_on_and_a_close_ends_it(self):
         # A hidden window gets no frame callbacks from the compositor; the
-        # game must neither stop nor miss a close request meanwhile.
-        self.start()
-        moved = self.sway.run("swaymsg", '[title="^Why$"] move to workspace 2')
+        # game must neither stop nor miss a close request meanwhile. Its pace
+        # and its close are held against its own while visible, in this run.
+        self.start_on_desktop()
+        visible = self.frames_in(PACE_SECONDS)
+        moved = self.display.run("swaymsg", '[title="^Why$"] move to workspace 2')
         self.assertEqual(moved.returncode, 0, moved.stderr)
         time.sleep(0.5)
-        before = self.frame_lines()
-        time.sleep(2.0)
-        hidden = self.frame_lines() - before
-        print(f"hidden: {hidden} frame lines in 2 s")
-        self.assertGreater(hidden, HIDDEN_FRAMES, "frames stopped while hidden")
-        asked = time.monotonic()
-        closed = self.sway.run("swaymsg", '[title="^Why$"] kill')
-        self.assertEqual(closed.returncode, 0, closed.stderr)
-        status = self.game.wait(timeout=10)
-        took = time.monotonic() - asked
-        self.assertEqual(status, 0, self.describe())
-        print(f"hidden: closed {took:.2f} s after the request")
-        self.assertLess(took, 1.0, f"the close took {took:.2f} s")
-        self.assertRegex(self.stdout(), FRAMES)
+        hidden = self.frames_in(PACE_SECONDS)
+        status, hidden_close = self.close_and_wait()
+        self.assertEqual(status, 0, self.game.describe())
+        self.assertRegex(self.game.stdout(), FRAMES)
+
+        self.start_on_desktop()
+        status, visible_close = self.close_and_wait()
+        self.assertEqual(status, 0, self.game.describe())
+        print(f"frames in {PACE_SECONDS:.0f} s: {visible} visible, {hidden} hidden; "
+              f"closed {visible_close:.2f} s after the request visible, {hidden_close:.2f} s hidden")
+        self.assertGreaterEqual(hidden, visible * HIDDEN_PACE_SHARE,
+                                f"frames stopped while hidden: {hidden} against {visible} visible")
+        hidden_frame = PACE_SECONDS / max(hidden, 1)
+        self.assertLessEqual(hidden_close, CLOSE_SLACK * visible_close + CLOSE_FRAMES * hidden_frame,
+                             f"the close took {hidden_close:.2f} s hidden, {visible_close:.2f} s visible")
 
 
 if __name__ == "__main__":

@@ -59,7 +59,7 @@ class UnderWine(GameTestCase):
         stop_wine()
 
     def start_exe(self, exe=EXE, args=()):
-        game = Game(self.xvfb, self.workdir, env=wine_env(), command=[WINE, exe, *args])
+        game = Game(self.display, self.workdir, env=wine_env(), command=[WINE, exe, *args])
         self.games.append(game)
         return game
 
@@ -72,7 +72,7 @@ class UnderWine(GameTestCase):
 
     def test_plays_crashes_without_input_and_closes_with_status_0(self):
         game = self.start_exe()
-        self.assertIsNotNone(game.wait_window(timeout=120), self.describe(game))
+        self.assertIsNotNone(game.wait_window(timeout=120), game.describe())
         self.assertTrue(game.wait_frames(3, timeout=60))
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline and letter_pixels(game.screenshot()) == 0:
@@ -91,9 +91,9 @@ class UnderWine(GameTestCase):
         unpacked = os.path.join(self.workdir, "unzipped")
         shutil.unpack_archive(archive, unpacked)
         folder = os.path.join(unpacked, "skyhop")
-        game = Game(self.xvfb, folder, env=wine_env(), command=[WINE, os.path.join(folder, "skyhop.exe")])
+        game = Game(self.display, folder, env=wine_env(), command=[WINE, os.path.join(folder, "skyhop.exe")])
         self.games.append(game)
-        self.assertIsNotNone(game.wait_window(timeout=120), self.describe(game))
+        self.assertIsNotNone(game.wait_window(timeout=120), game.describe())
         self.assertTrue(game.wait_frames(3, timeout=60))
         game.request_close()
         self.assertEqual(game.wait(timeout=60), 0)
