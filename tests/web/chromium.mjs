@@ -25,13 +25,14 @@ export const PHONE = { viewport: { width: 390, height: 844 }, touch: true, mobil
 
 // One player's page (page.mjs), with Playwright's own page as `page`.
 // `cpu`: a CPU that many times slower (DevTools throttling), from before
-// the page loads. `initScripts`: files or functions run before the page's own.
+// the page loads. `initScripts`: run before the page's own, each a file's
+// path, a function, or Playwright's { content }.
 export async function openGame(browser, url, { viewport = { width: WIDTH, height: HEIGHT }, touch = false,
                                               mobile = false, scale = 1, initScripts = [], cpu = 1 } = {}) {
   const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: mobile,
                                              deviceScaleFactor: scale });
   for (const script of initScripts) {
-    await context.addInitScript(typeof script === 'function' ? script : { path: script });
+    await context.addInitScript(typeof script === 'string' ? { path: script } : script);
   }
   const game = await pageIn(context);
   if (cpu !== 1) {
