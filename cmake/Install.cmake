@@ -5,7 +5,8 @@
 #                                        Debian keeps its games in /usr/games)
 #   lib/skyhop/skyhop                    the program (reads ./assets where it starts)
 #   share/skyhop/assets/...              what the game loads
-#   share/applications/skyhop.desktop    menu entry
+#   share/applications/APP_ID.desktop    menu entry (APP_ID: org.example.skyhop)
+#   share/metainfo/APP_ID.metainfo.xml   what software centres show
 #   share/icons/hicolor/*/apps/skyhop.png  icon, rendered from the aircraft model
 #   share/man/man6/skyhop.6.gz, share/doc/skyhop/  documentation
 include(GNUInstallDirs)
@@ -19,7 +20,8 @@ configure_file(packaging/skyhop.in ${CMAKE_BINARY_DIR}/launcher/skyhop @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/skyhop DESTINATION ${SKYHOP_BINDIR})
 install(TARGETS skyhop RUNTIME DESTINATION ${SKYHOP_PROGRAMDIR})
 install(DIRECTORY assets DESTINATION ${SKYHOP_DATADIR})
-install(FILES packaging/skyhop.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/${SKYHOP_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/${SKYHOP_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 if(NOT CMAKE_CROSSCOMPILING)
   set(_icons)

@@ -7,6 +7,9 @@
 #include "game/tunables.h"
 
 constexpr int glMajor = 3, glMinor = 3, glSamples = 1;
+#ifdef GLFW_WAYLAND_APP_ID
+constexpr char appId[] = SKYHOP_APP_ID;  // the desktop entry's name, from CMakeLists.txt
+#endif
 
 GLFWwindow* createGameWindow(const char* title)
 {
@@ -15,6 +18,12 @@ GLFWwindow* createGameWindow(const char* title)
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, glMinor);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_SAMPLES, glSamples);
+#ifdef GLFW_WAYLAND_APP_ID
+    // A Wayland desktop ties a window to its menu entry by the app id, which
+    // GLFW 3.4 gives only when asked; on X11 the entry names the window's
+    // class ("Why", from the title) instead, and this hint changes nothing.
+    glfwWindowHintString(GLFW_WAYLAND_APP_ID, appId);
+#endif
     return glfwCreateWindow(winX, winY, title, nullptr, nullptr);
 }
 

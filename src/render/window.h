@@ -1,5 +1,6 @@
 // window.h - the game's window: GLFW started, the window hints set, and a
-// winX by winY window with its OpenGL 3.3 core context made.
+// winX by winY window with its OpenGL 3.3 core context made. On Wayland
+// (GLFW 3.4) the window gives the desktop entry's name as its app id.
 //
 // Returns nullptr when no window could be made (no display, no 3.3 core
 // context, or GLFW itself failed to start: its result is not checked, as the

@@ -24,12 +24,42 @@ from Xlib.ext import xtest
 SOURCE_DIR = os.environ.get("SKYHOP_SOURCE_DIR",
                             os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 GAME = os.environ.get("SKYHOP_BIN", os.path.join(SOURCE_DIR, "build", "skyhop"))
+BUILD = os.environ.get("SKYHOP_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
 ASSETS = os.path.join(SOURCE_DIR, "assets")
 
 WIDTH, HEIGHT = 1280, 720
 SKY = (0.445, 0.717, 0.867)
 SKY_RGB = tuple(round(c * 255) for c in SKY)
 EXTENTS_LINE = b"5.506666 -1.000000 -8.239090 7.000000\n"
+
+
+def project_version():
+    """The version CMake gave the build (its version.txt)."""
+    with open(os.path.join(BUILD, "version.txt")) as f:
+        return f.read().strip()
+
+
+def install(prefix):
+    """The build installed into a scratch prefix, as a packager installs it."""
+    subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
+
+
+def desktop_entry(prefix, name=None):
+    """A menu entry installed under prefix, the only one or the one named:
+    (its file's name without .desktop, its [Desktop Entry] keys)."""
+    folder = os.path.join(prefix, "share", "applications")
+    names = [n for n in os.listdir(folder) if n.endswith(".desktop")] if name is None else [name + ".desktop"]
+    assert len(names) == 1, f"menu entries installed: {names}"
+    keys, group = {}, None
+    with open(os.path.join(folder, names[0])) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("["):
+                group = line
+            elif group == "[Desktop Entry]" and "=" in line and not line.startswith("#"):
+                key, value = line.split("=", 1)
+                keys[key] = value
+    return names[0][: -len(".desktop")], keys
 
 
 class Xvfb:
@@ -158,6 +188,11 @@ class Game:
                                              data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
         self.window.send_event(event, event_mask=X.NoEventMask)
         x.sync()
+
+    def wm_class(self):
+        """The window's WM_CLASS: (instance, class), as a dock matches it
+        to a menu entry's StartupWMClass."""
+        return self.window.get_wm_class()
 
     def press_keys(self, keysyms, x=None):
         """Real key events through XTEST: press each in order, then release

@@ -1,15 +1,16 @@
 """Installed like any other game: an install into a scratch prefix started
-from an unrelated folder, the Debian package's contents and lint, and (as
-root) installing and removing the package for real."""
+from an unrelated folder, its window tied to its menu entry, the Debian
+package's contents and lint, and (as root) installing and removing the
+package for real."""
 import os
 import shutil
 import subprocess
 import time
 import unittest
 
-from harness import EXTENTS_LINE, SOURCE_DIR, Game, GameTestCase
+from harness import EXTENTS_LINE, SOURCE_DIR, Game, GameTestCase, desktop_entry, install
 
-BUILD = os.environ.get("SKYHOP_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
+APP_ID = "org.example.skyhop"  # the menu entry's and the metadata's name
 # The package script's own build folder: the test command has filled it
 # already, so making the package here is quick.
 PACKAGE_BUILD = os.environ.get("SKYHOP_PACKAGE_BUILD_DIR", os.path.join(SOURCE_DIR, "build-package"))
@@ -39,7 +40,8 @@ def expected_package_files():
     return assets | {
         "/usr/games/skyhop",                                # launcher
         "/usr/lib/skyhop/skyhop",                           # program
-        "/usr/share/applications/skyhop.desktop",           # menu entry
+        f"/usr/share/applications/{APP_ID}.desktop",        # menu entry
+        f"/usr/share/metainfo/{APP_ID}.metainfo.xml",       # what software centres show
         "/usr/share/icons/hicolor/48x48/apps/skyhop.png",   # icon
         "/usr/share/icons/hicolor/128x128/apps/skyhop.png",
         "/usr/share/icons/hicolor/256x256/apps/skyhop.png",
@@ -51,21 +53,27 @@ def expected_package_files():
 
 
 class Installed(GameTestCase):
-    def play_and_close(self, launcher, cwd):
+    def play_and_close(self, launcher, cwd, wm_class=None):
+        """Plays the installed game; with wm_class, its window must give
+        that class, as a dock matches it to the menu entry."""
         game = Game(self.display, cwd, command=[launcher])
         self.games.append(game)
         self.assertIsNotNone(game.wait_window(), game.describe())
         self.assertTrue(game.wait_frames(3))
+        if wm_class is not None:
+            self.assertEqual(game.wm_class()[1], wm_class, "the window's class is not the menu entry's")
         time.sleep(1.0)
         self.assertEqual(game.close_and_wait(), 0)
         self.assertTrue(game.stdout().startswith(EXTENTS_LINE))
 
     def test_install_into_a_prefix_runs_from_any_folder(self):
         prefix = os.path.join(self.workdir, "prefix")
-        subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
+        install(prefix)
         elsewhere = os.path.join(self.workdir, "elsewhere")
         os.mkdir(elsewhere)  # no assets here: the launcher finds its own
-        self.play_and_close(os.path.join(prefix, "bin", "skyhop"), elsewhere)
+        name, entry = desktop_entry(prefix)
+        self.assertEqual(name, APP_ID)
+        self.play_and_close(os.path.join(prefix, "bin", "skyhop"), elsewhere, wm_class=entry["StartupWMClass"])
 
         # The program's exit status comes through the launcher unchanged.
         os.remove(os.path.join(prefix, "share", "skyhop", "assets", "textures", "tower.png"))
@@ -83,15 +91,22 @@ class Installed(GameTestCase):
         for library in ("libglfw3", "libc6"):
             self.assertIn(library, info)
 
-    def test_package_and_desktop_entry_pass_their_linters(self):
-        if shutil.which("lintian") is None or shutil.which("desktop-file-validate") is None:
-            self.skipTest("skipped: lintian or desktop-file-validate is not installed")
+    def test_package_menu_entry_and_metadata_pass_their_linters(self):
+        if not all(shutil.which(tool) for tool in ("lintian", "desktop-file-validate", "appstreamcli")):
+            self.skipTest("skipped: lintian, desktop-file-validate or appstreamcli is not installed")
         lint = subprocess.run(["lintian", "--tag-display-limit", "0", build_deb()], capture_output=True, text=True)
         findings = [l for l in lint.stdout.splitlines() if l.startswith(("E:", "W:"))]
         self.assertEqual(findings, [])
-        valid = subprocess.run(["desktop-file-validate", os.path.join(SOURCE_DIR, "packaging", "skyhop.desktop")],
-                               capture_output=True, text=True)
+        prefix = os.path.join(self.workdir, "prefix")
+        install(prefix)
+        entry = os.path.join(prefix, "share", "applications", f"{APP_ID}.desktop")
+        valid = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
         self.assertEqual((valid.returncode, valid.stdout), (0, ""))
+        # Nothing above an information: no warning, no error.
+        metainfo = os.path.join(prefix, "share", "metainfo", f"{APP_ID}.metainfo.xml")
+        checked = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo], capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout)
+        self.assertEqual([l for l in checked.stdout.splitlines() if l.startswith(("W:", "E:"))], [], checked.stdout)
 
     @unittest.skipUnless(hasattr(os, "geteuid") and os.geteuid() == 0, "skipped: installing a package needs root")
     def test_package_installs_runs_and_removes_cleanly(self):
@@ -102,7 +117,8 @@ class Installed(GameTestCase):
                 self.assertTrue(os.path.exists(path), path)
             elsewhere = os.path.join(self.workdir, "elsewhere")
             os.mkdir(elsewhere)
-            self.play_and_close("/usr/games/skyhop", elsewhere)
+            _, entry = desktop_entry("/usr", APP_ID)
+            self.play_and_close("/usr/games/skyhop", elsewhere, wm_class=entry["StartupWMClass"])
         finally:
             subprocess.run(["dpkg", "-r", "skyhop"], check=True, stdout=subprocess.DEVNULL)
         left = [p for p in expected_package_files() | {"/usr/share/skyhop", "/usr/lib/skyhop", "/usr/share/doc/skyhop"}

@@ -14,8 +14,8 @@ import unittest
 
 import numpy as np
 
-from harness import (CLIMB_SEEN, EXTENTS_LINE, HEIGHT, HOVER_PERIOD, LETTER_RGB, WIDTH, GameTestCase, Picture,
-                     aircraft_rows, climb, is_sky, letter_pixels, runs)
+from harness import (CLIMB_SEEN, EXTENTS_LINE, HEIGHT, HOVER_PERIOD, LETTER_RGB, WIDTH, Game, GameTestCase, Picture,
+                     aircraft_rows, climb, desktop_entry, install, is_sky, letter_pixels, runs)
 
 TOOLS = ("sway", "swaymsg", "grim", "wtype")
 FRAMES = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
@@ -180,7 +180,8 @@ class Wayland(GameTestCase):
                       "the picture never showed the sky")
         return shown[-1]
 
-    def window_size(self):
+    def window(self):
+        """The game's window as sway tells of it (swaymsg -t get_tree), or None."""
         tree = self.display.run("swaymsg", "-t", "get_tree", "-r")
         if tree.returncode != 0:
             return None
@@ -188,9 +189,13 @@ class Wayland(GameTestCase):
         while stack:
             node = stack.pop()
             if node.get("name") == "Why":
-                return node["rect"]["width"], node["rect"]["height"]
+                return node
             stack += node.get("nodes", []) + node.get("floating_nodes", [])
         return None
+
+    def window_size(self):
+        node = self.window()
+        return (node["rect"]["width"], node["rect"]["height"]) if node else None
 
     def screenshot(self):
         """The window's picture, at the output's scale (2560x1440 at scale 2)."""
@@ -319,6 +324,21 @@ class Wayland(GameTestCase):
                 quadrants = [int(np.sum(b & r)) for b in (~below, below) for r in (~right, right)]
                 self.assertTrue(all(quadrants), f"letter pixels by quadrant: {quadrants}")
                 self.assertEqual(self.close_and_wait()[0], 0, self.game.describe())
+
+    def test_the_window_names_its_menu_entry(self):
+        # A Wayland desktop ties a window to its menu entry by the app id,
+        # which must be the installed entry's name.
+        prefix = os.path.join(self.workdir, "prefix")
+        install(prefix)
+        name, _ = desktop_entry(prefix)
+        self.game = Game(self.display, self.workdir, command=[os.path.join(prefix, "bin", "skyhop")])
+        self.games.append(self.game)
+        self.wait_for(self.game, lambda: self.window() is not None, "the window never came")
+        node = self.window()
+        print(f"app id {node.get('app_id')!r}, menu entry {name}.desktop")
+        self.assertEqual(node.get("app_id"), name)
+        self.assertEqual(node.get("name"), "Why")
+        self.assertEqual(self.close_and_wait()[0], 0, self.game.describe())
 
     def test_on_another_workspace_it_runs_on_and_a_close_ends_it(self):
         # A hidden window gets no frame callbacks from the compositor; the
