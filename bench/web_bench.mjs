@@ -40,7 +40,8 @@ for (const name of served.sort()) {
   console.log(`site: ${name.padEnd(24)} ${kb(bytes.length).padStart(9)} raw ${kb(packed).padStart(9)} gzip -9`);
 }
 console.log(`site: all ${(raw / 1e6).toFixed(2)} MB raw, ${(gzipped / 1e6).toFixed(2)} MB gzip (goal: at most 1.5 MB raw)`);
-console.log(`zip: ${(statSync(join(BUILD, 'skyhop-web.zip')).size / 1e6).toFixed(2)} MB`);
+const zip = readdirSync(BUILD).find((name) => /^skyhop-.*-web\.zip$/.test(name));
+console.log(`zip: ${(statSync(join(BUILD, zip)).size / 1e6).toFixed(2)} MB`);
 
 // ---- Ready to play on a phone's network -------------------------------------------
 // Lighthouse's "slow 4G" (150 ms round trip, 1.6 Mbit/s down, 750 kbit/s

@@ -4,8 +4,9 @@
 #                                                   service worker and manifest, the
 #                                                   icons, skyhop.js, skyhop.wasm and
 #                                                   skyhop.data (the assets)
-#                           build-web/skyhop-web.zip  the same, for any static host,
-#                                                     with HOSTING.txt: how to serve it
+#                           build-web/skyhop-VERSION-web.zip  the same, for any static
+#                                                     host, with HOSTING.txt: how to
+#                                                     serve it
 #                           build-web/bench/          the benchmark's bare page
 # glm, stb and miniaudio are the same Debian headers the desktop build uses,
 # copied alone into the build folder (the rest of /usr/include must stay out
@@ -34,20 +35,23 @@ cmake --build "$OUT/skyhop" -j"$(nproc)" --target skyhop skyhop-bare-loop
 
 # ---- The icons: rendered from the aircraft model by the native icon tool -----
 say "rendering the icons"
-cmake -S . -B "$OUT/native" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF > /dev/null
-cmake --build "$OUT/native" -j"$(nproc)" --target skyhop-icon > /dev/null
-mkdir -p "$OUT/icons"
-for size in 192 512; do
-  "$OUT/native/skyhop-icon" assets/models/plane.rmdl "$OUT/icons/icon-$size.png" "$size"
-done
+. scripts/lib/icons.sh
+render_icons "$OUT/native" "$OUT/icons" 192 512
 
 # ---- The site ---------------------------------------------------------------
-rm -f "$OUT/skyhop-web.zip"
+VERSION=$(cat "$OUT/skyhop/version.txt")
 node tools/web-site/site.mjs "$OUT/skyhop" web "$OUT/icons" "$OUT/site"
-cp web/HOSTING.txt "$OUT/HOSTING.txt"  # in the zip, not on the site
-(cd "$OUT/site" && python3 -m zipfile -c "$OUT/skyhop-web.zip" ./* ../HOSTING.txt)
+# The zip: the site, and HOSTING.txt beside it (not on the site).
+rm -rf "$OUT/zip" "$OUT"/skyhop-*web.zip
+cp -r "$OUT/site" "$OUT/zip"
+# HOSTING.txt with this build's policy, as the page states it.
+policy=$(sed -n 's/.*<meta http-equiv="Content-Security-Policy" content="\([^"]*\)">.*/\1/p' "$OUT/site/index.html")
+[ -n "$policy" ] || { echo "build-web: no Content-Security-Policy in $OUT/site/index.html" >&2; exit 1; }
+sed "s|@POLICY@|$policy|" web/HOSTING.txt > "$OUT/zip/HOSTING.txt"
+python3 tools/release/zipdir.py "$OUT/skyhop-$VERSION-web.zip" "$OUT/zip"
+rm -rf "$OUT/zip"
 # The benchmark's yardstick page, next to the site, not in it.
 rm -rf "$OUT/bench"
 mkdir -p "$OUT/bench"
 cp bench/web/bare.html "$OUT/skyhop/skyhop-bare-loop.js" "$OUT/skyhop/skyhop-bare-loop.wasm" "$OUT/bench/"
-say "wrote $OUT/site/ and $OUT/skyhop-web.zip"
+say "wrote $OUT/site/ and $OUT/skyhop-$VERSION-web.zip"

@@ -2,7 +2,9 @@
 # Cross-compiles skyhop.exe for 64-bit Windows with Debian's mingw-w64.
 # GLFW is built as a static library from Debian's own source package of the
 # GLFW version the system has; glm, stb and miniaudio are the same Debian
-# headers the Linux build uses, copied alone into the build folder.
+# headers the Linux build uses, copied alone into the build folder. The
+# program carries the aircraft's icon (16 to 256 px, rendered here by the
+# native icon tool) and its version.
 #   scripts/build-windows.sh        -> build-windows/skyhop.exe
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,12 +40,19 @@ fi
 . scripts/lib/system-headers.sh
 copy_system_headers "$DEPS/include"
 
+# ---- The icon: every size Windows asks for, in one .ico ----------------------
+# Up to 48 px as bitmaps, as older Windows wants them; 256 px stored as PNG.
+say "rendering the icon"
+. scripts/lib/icons.sh
+render_icons "$OUT/native" "$OUT/icons" 16 24 32 48 64 128 256
+icotool -c -o "$OUT/skyhop.ico" "$OUT"/icons/icon-{16,24,32,48,64,128}.png -r "$OUT/icons/icon-256.png"
+
 # ---- The game ---------------------------------------------------------------
 say "building skyhop.exe"
 cmake -S . -B "$OUT/skyhop" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DSKYHOP_WINDOWS_DEPS="$DEPS" \
   -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF -DSKYHOP_WERROR=ON \
   -DGLM_INCLUDE_DIR="$DEPS/include" -DSTB_INCLUDE_DIR="$DEPS/include/stb" \
-  -DMINIAUDIO_INCLUDE_DIR="$DEPS/include" > /dev/null
+  -DMINIAUDIO_INCLUDE_DIR="$DEPS/include" -DSKYHOP_WINDOWS_ICON="$OUT/skyhop.ico" > /dev/null
 cmake --build "$OUT/skyhop" -j"$(nproc)" --target skyhop skyhop-bare-loop
 cp "$OUT/skyhop/skyhop.exe" "$OUT/skyhop/skyhop-bare-loop.exe" "$OUT/"
 say "wrote $OUT/skyhop.exe"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package (build-package/skyhop_VERSION-1_amd64.deb) and,
 # where the Windows program is built, the Windows zip
-# (build-windows/skyhop-windows-x86_64.zip: skyhop.exe and assets/ side by side).
+# (build-windows/skyhop-VERSION-windows-x86_64.zip: skyhop.exe and assets/
+# side by side in a skyhop folder). With SOURCE_DATE_EPOCH set (as
+# scripts/release.sh sets it) both are the same bytes from the same sources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${SKYHOP_SKIP_SETUP:-}" = 1 ] || bash scripts/setup.sh > /dev/null
@@ -11,6 +13,7 @@ eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
   -DSKYHOP_LAUNCHER_DIR=games > /dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target skyhop skyhop_package_files > /dev/null
+VERSION=$(cat "$BUILD/version.txt")
 (cd "$BUILD" && cpack -G DEB > /dev/null 2>&1)
 ls "$BUILD"/skyhop_*.deb
 
@@ -18,12 +21,11 @@ WIN=${SKYHOP_WINDOWS_BUILD_DIR:-build-windows}
 if [ -f "$WIN/skyhop.exe" ]; then
   stage=$(mktemp -d)
   trap 'rm -rf "$stage"' EXIT
-  mkdir "$stage/skyhop"
-  cp "$WIN/skyhop.exe" "$stage/skyhop/"
-  cp -r assets "$stage/skyhop/assets"
-  cp packaging/copyright "$stage/skyhop/COPYRIGHT.txt"
-  rm -f "$WIN/skyhop-windows-x86_64.zip"
-  zip_path=$(cd "$WIN" && pwd)/skyhop-windows-x86_64.zip
-  (cd "$stage" && cmake -E tar cf "$zip_path" --format=zip skyhop)
-  ls "$WIN/skyhop-windows-x86_64.zip"
+  cp "$WIN/skyhop.exe" "$stage/"
+  cp -r assets "$stage/assets"
+  cp packaging/copyright "$stage/COPYRIGHT.txt"
+  zip=$WIN/skyhop-$VERSION-windows-x86_64.zip
+  rm -f "$WIN"/skyhop-*windows-x86_64.zip
+  python3 tools/release/zipdir.py "$zip" "$stage" skyhop
+  ls "$zip"
 fi

@@ -46,6 +46,7 @@ const message = document.getElementById('message');
 const flyAgain = document.getElementById('fly-again');
 const fullscreen = document.getElementById('fullscreen');
 const progress = document.getElementById('progress');
+const version = document.getElementById('version');
 
 // ---- The page's state, and what it shows ----------------------------------------
 
@@ -96,6 +97,9 @@ function show() {
   shown(flyAgain, page.state === 'over' || (page.state === 'failed' && page.failure.flyAgain));
   // Full screen is offered between rounds and in pauses, never in the way of play.
   shown(fullscreen, fullscreenAvailable() && ['ready', 'paused', 'over'].includes(page.state));
+  // The version where a player looks for it: while the game loads, and
+  // beside a failure, for the report; never over the picture in play.
+  shown(version, page.state === 'loading' || page.state === 'failed');
   const told = stage.dataset.state !== page.state || stage.dataset.held !== String(page.held);
   stage.dataset.state = page.state;
   stage.dataset.held = String(page.held);

@@ -1,17 +1,25 @@
 """The Windows build, run under Wine on Xvfb (Wine's OpenGL reaches Mesa's
-llvmpipe): it must behave as the Linux program does. Skips with a message
-where Wine or the .exe is missing (scripts/build-windows.sh makes it)."""
+llvmpipe): it must behave as the Linux program does, and look like the game
+in Explorer and the taskbar (its icon and version resources, read back with
+icoutils). Skips with a message where Wine or the .exe is missing
+(scripts/build-windows.sh makes it)."""
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
 import unittest
 
-from harness import SOURCE_DIR, GameTestCase, Game, letter_pixels
+from harness import SOURCE_DIR, GameTestCase, Game, letter_pixels, project_version
 
 EXE = os.environ.get("SKYHOP_WINDOWS_EXE", os.path.join(SOURCE_DIR, "build-windows", "skyhop.exe"))
+# What Windows asks of an icon, from the smallest list entry to Explorer's
+# largest view; GLFW gives its windows the icon named GLFW_ICON.
+ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
+ICON_NAME = "GLFW_ICON"
+RT_GROUP_ICON, RT_VERSION = 14, 16
 BARE_EXE = os.path.join(os.path.dirname(EXE), "skyhop-bare-loop.exe")
 WINE = shutil.which("wine") or shutil.which("wine64")
 # The Windows C runtime writes text with CR LF line ends.
@@ -45,6 +53,76 @@ def stop_wine():
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run(["wineserver", "-w"], env=dict(os.environ, **wine_env()),
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+
+def resource(exe, kind, name):
+    """A resource of the .exe: a group icon as an .ico, anything else raw."""
+    raw = [] if kind == RT_GROUP_ICON else ["--raw"]
+    out = subprocess.run(["wrestool", "-x", *raw, f"--type={kind}", f"--name={name}", exe], capture_output=True,
+                         check=True)
+    return out.stdout
+
+
+def version_resource(exe):
+    """The .exe's VS_VERSIONINFO: (file version numbers, product version
+    numbers, the StringFileInfo strings)."""
+    raw = resource(exe, RT_VERSION, 1)
+    strings, fixed = {}, None
+
+    def node(at):
+        length, value_length, text = struct.unpack_from("<HHH", raw, at)
+        key_end = at + 6
+        while raw[key_end:key_end + 2] != b"\0\0":
+            key_end += 2
+        key = raw[at + 6:key_end].decode("utf-16-le")
+        value_at = (key_end + 2 + 3) & ~3
+        value_size = value_length * 2 if text else value_length
+        child = (value_at + value_size + 3) & ~3
+        if key == "VS_VERSION_INFO":
+            nonlocal fixed
+            fixed = struct.unpack_from("<13I", raw, value_at)
+        elif text and value_length and child >= at + length:
+            strings[key] = raw[value_at:value_at + value_size].decode("utf-16-le").rstrip("\0")
+        while child < at + length:
+            child = (node(child) + 3) & ~3
+        return at + length
+
+    node(0)
+    numbers = lambda high, low: (high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF)
+    return numbers(fixed[2], fixed[3]), numbers(fixed[4], fixed[5]), strings
+
+
+class Resources(unittest.TestCase):
+    def test_the_program_carries_the_aircrafts_icon_in_every_size(self):
+        # The icon the build rendered with the game's own icon renderer, as
+        # the resource GLFW gives the window; the only icon, so Explorer and
+        # the taskbar show it too.
+        listing = subprocess.run(["wrestool", "-l", EXE], capture_output=True, text=True, check=True).stdout
+        groups = [line for line in listing.splitlines() if f"--type={RT_GROUP_ICON} " in line]
+        self.assertEqual(len(groups), 1, listing)
+        self.assertIn(f"--name='{ICON_NAME}'", groups[0])
+        icon = os.path.join(tempfile.mkdtemp(prefix="skyhop-icon-"), "skyhop.ico")
+        with open(icon, "wb") as f:
+            f.write(resource(EXE, RT_GROUP_ICON, ICON_NAME))
+        sizes = subprocess.run(["icotool", "-l", icon], capture_output=True, text=True, check=True).stdout
+        print(sizes.strip())
+        self.assertEqual(sorted(int(w) for w in re.findall(r"--width=(\d+)", sizes)), ICON_SIZES)
+        # The same images, byte for byte; the resource may end in padding.
+        with open(os.path.join(os.path.dirname(EXE), "skyhop.ico"), "rb") as f:
+            rendered = f.read()
+        carried = resource(EXE, RT_GROUP_ICON, ICON_NAME)
+        self.assertTrue(carried.startswith(rendered) and not any(carried[len(rendered):]), "not the icon the build rendered")
+        shutil.rmtree(os.path.dirname(icon))
+
+    def test_the_program_names_itself_and_its_version(self):
+        version = project_version()
+        numbers = tuple(int(n) for n in version.split(".")) + (0,)
+        file_version, product_version, strings = version_resource(EXE)
+        print(f"version resource: {file_version}, {product_version}, {strings}")
+        self.assertEqual((file_version, product_version), (numbers, numbers))
+        self.assertEqual(strings["ProductName"], "skyhop")
+        self.assertEqual((strings["FileVersion"], strings["ProductVersion"]), (version, version))
+        self.assertEqual(strings["OriginalFilename"], "skyhop.exe")
 
 
 def tearDownModule():
@@ -85,7 +163,7 @@ class UnderWine(GameTestCase):
         self.assertIsNotNone(FRAMES.fullmatch(out[len(EXTENTS_LINE):]), out[-200:])
 
     def test_the_windows_zip_runs_where_it_is_unpacked(self):
-        archive = os.path.join(os.path.dirname(EXE), "skyhop-windows-x86_64.zip")
+        archive = os.path.join(os.path.dirname(EXE), f"skyhop-{project_version()}-windows-x86_64.zip")
         if not os.path.exists(archive):
             self.skipTest(f"skipped: {archive} is not made (scripts/package.sh)")
         unpacked = os.path.join(self.workdir, "unzipped")

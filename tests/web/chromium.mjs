@@ -43,11 +43,19 @@ export async function openGame(browser, url, { viewport = { width: WIDTH, height
   return { ...game, close: () => context.close() };
 }
 
+// Whatever the page's Content-Security-Policy refuses is a page error,
+// whether or not the browser says so itself.
+export function policyTap() {
+  addEventListener('securitypolicyviolation', (event) =>
+    console.error(`refused by the page's policy (${event.violatedDirective}): ${event.blockedURI}`));
+}
+
 // A new page in a browser context, as the page facade (page.mjs), its
 // console heard from now on, across reloads; Playwright's own page is
 // `page`. Nothing is loaded yet.
 export async function pageIn(context) {
   const page = await context.newPage();
+  await page.addInitScript(policyTap);
   const entries = [];
   page.on('console', (message) => entries.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => entries.push({ type: 'pageerror', text: error.message }));

@@ -2,7 +2,8 @@
 // wrong in it, for drivers that cannot listen themselves (W3C WebDriver):
 // into window.__console as { type, text, at }, with types as Playwright
 // names them ('log', 'warning', 'error', 'pageerror') and the page's clock
-// (performance.now()) at each. Also the input and visibility events as the
+// (performance.now()) at each. Whatever the page's Content-Security-Policy
+// refuses counts as a page error. Also the input and visibility events as the
 // page first gets them (before its own listeners), into window.__events as
 // { type, at, code, repeat, button }, to tell what a driver really sent.
 (() => {
@@ -24,4 +25,8 @@
   document.addEventListener('visibilitychange', () =>
     events.push({ type: `visibility ${document.visibilityState}`, at: performance.now() }), true);
   addEventListener('unhandledrejection', (event) => seen.push({ type: 'pageerror', text: String(event.reason), at: performance.now() }));
+  addEventListener('securitypolicyviolation', (event) => seen.push({
+    type: 'pageerror', text: `refused by the page's policy (${event.violatedDirective}): ${event.blockedURI}`,
+    at: performance.now(),
+  }));
 })();

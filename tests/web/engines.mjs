@@ -8,9 +8,10 @@
 // again as far as the engine lets a driver do it.
 //
 // The page they load is the built site with test-only taps in its head
-// (console-tap.js, audio-tap.js), made a site of its own with its own build
-// id and digests, so its service worker keeps it as it keeps the real one:
-// W3C WebDriver has no init scripts and cannot hear the console.
+// (console-tap.js, audio-tap.js, as files of the site: the page's policy
+// runs no inline script), made a site of its own with its own build id and
+// digests, so its service worker keeps it as it keeps the real one: W3C
+// WebDriver has no init scripts and cannot hear the console.
 import { spawn } from 'node:child_process';
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -37,17 +38,21 @@ export const ENGINES = {
 
 // ---- The page with its taps -------------------------------------------------------
 
+const TAPS = ['console-tap.js', 'audio-tap.js'];
+
 export function tappedSite() {
   const scratch = mkdtempSync(join(tmpdir(), 'skyhop-tapped-'));
   const pageDir = join(scratch, 'web');
   cpSync(join(SOURCE_DIR, 'web'), pageDir, { recursive: true });
+  for (const name of TAPS) cpSync(join(HERE, name), join(pageDir, name));
   const index = join(pageDir, 'index.html');
-  const taps = ['console-tap.js', 'audio-tap.js']
-    .map((name) => `<script>${readFileSync(join(HERE, name), 'utf8')}</script>`).join('\n');
   const page = readFileSync(index, 'utf8');
-  if (!page.includes('<head>\n')) throw new Error(`${index}: no <head> to put the taps in`);
-  writeFileSync(index, page.replace('<head>\n', `<head>\n${taps}\n`));
-  const { site } = makeSite(join(WEB_BUILD, 'skyhop'), pageDir, join(WEB_BUILD, 'icons'));
+  // After the policy, which must come before any script to cover it.
+  const policy = /<meta http-equiv="Content-Security-Policy"[^>]*>\n/.exec(page);
+  if (!policy) throw new Error(`${index}: no policy to put the taps after`);
+  const taps = TAPS.map((name) => `<script src="${name}"></script>\n`).join('');
+  writeFileSync(index, page.replace(policy[0], `${policy[0]}${taps}`));
+  const { site } = makeSite(join(WEB_BUILD, 'skyhop'), pageDir, join(WEB_BUILD, 'icons'), { pageFiles: TAPS });
   writeSite(site, join(scratch, 'site'));
   return { root: join(scratch, 'site'), remove: () => rmSync(scratch, { recursive: true, force: true }) };
 }

@@ -80,7 +80,14 @@ for (const name of Object.keys(NAMES)) {
       await tab.waitForStill(LOAD_WITHIN);
       return tab;
     }
-    const waitForCrash = (tab) => tab.waitForState('over', CRASH_WITHIN);
+    // The crash, or a failure that says where the page stood and what input
+    // it got: a driver's press can go astray on a busy machine.
+    const waitForCrash = (tab) => tab.waitForState('over', CRASH_WITHIN).catch(async (error) => {
+      const [state, held, visibility, frames, events] = [await tab.state(), await tab.held(), await tab.visibility(),
+        await tab.frames(), await tab.evaluate(() => window.__events.slice(-12))];
+      throw new Error(`${error.message}: the page ${state}, held ${held}, ${visibility}, ${frames} frames; ` +
+                      `its last input ${JSON.stringify(events.map((e) => `${e.type} ${Math.round(e.at)}`))}`);
+    });
 
     test('loads on WebGL 2 without page errors and holds the still frame Chromium holds', async () => {
       const tab = await visit();
@@ -102,6 +109,21 @@ for (const name of Object.keys(NAMES)) {
         towers.forEach((run, i) => run.forEach((value, j) =>
           assert.ok(Math.abs(value - chromiumStill.towers[i][j]) <= SAME_PLACE,
                     `towers at ${JSON.stringify(towers)}, in Chromium ${JSON.stringify(chromiumStill.towers)}`)));
+      } finally {
+        await tab.close();
+      }
+    });
+
+    test('plays under the page\'s policy, which refuses an injected inline script', async () => {
+      const tab = await visit();
+      try {
+        await tab.press();
+        await until(async () => await tab.frames() > 5, 'frames after the first press');
+        assert.deepEqual(await tab.errors(), [], 'the policy refused something of the page\'s own');
+        const tried = await tab.tryInlineScript();
+        assert.equal(tried.ran, false, 'an inline script ran');
+        // WebKitGTK names the directive script-src, the others script-src-elem.
+        assert.match(tried.refused ?? '', /^script-src(-elem)?$/);
       } finally {
         await tab.close();
       }

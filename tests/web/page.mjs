@@ -49,6 +49,18 @@ export function pageFacade(driver) {
       });
     }),
     roundOverAt: () => driver.evaluate(() => window.__overAt ?? null),
+    // An inline script put into the page, as an injection would: whether it
+    // ran, and the directive of the page's policy that refused it (null if
+    // none did, within a second).
+    tryInlineScript: () => driver.evaluate(() => new Promise((resolve) => {
+      window.__injectedRan = false;
+      const told = (directive) => resolve({ ran: window.__injectedRan, refused: directive });
+      addEventListener('securitypolicyviolation', (event) => told(event.effectiveDirective), { once: true });
+      setTimeout(() => told(null), 1000);
+      const script = document.createElement('script');
+      script.textContent = 'window.__injectedRan = true;';
+      document.head.appendChild(script);
+    })),
   };
   return facade;
 }

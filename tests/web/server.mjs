@@ -4,7 +4,8 @@
 // every answer for a browser that takes it, as common hosts do; `slow`
 // (bytes a second) trickles every body out, to watch a page load; `late`
 // ({ name: ms }) answers those files only after a while; `types`
-// ({ '.ext': type }) sends other content types, as a misconfigured host does.
+// ({ '.ext': type }) sends other content types, as a misconfigured host does;
+// `headers` ({ name: value }) go with every answer, as a host's own do.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
@@ -35,7 +36,7 @@ async function send(response, body, slow) {
   response.end();
 }
 
-export async function serve(root, { hide = [], gzip = false, slow = 0, late = {}, types = {} } = {}) {
+export async function serve(root, { hide = [], gzip = false, slow = 0, late = {}, types = {}, headers: extra = {} } = {}) {
   let served = root;
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
@@ -52,7 +53,7 @@ export async function serve(root, { hide = [], gzip = false, slow = 0, late = {}
       return;
     }
     if (late[name]) await sleep(late[name]);
-    const headers = { 'Content-Type': types[extname(name)] ?? TYPES[extname(name)] ?? 'application/octet-stream' };
+    const headers = { ...extra, 'Content-Type': types[extname(name)] ?? TYPES[extname(name)] ?? 'application/octet-stream' };
     if (gzip && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
       body = gzipSync(body, { level: HOST_GZIP_LEVEL });
       headers['Content-Encoding'] = 'gzip';

@@ -27,6 +27,7 @@ function inputs() {
   mkdirSync(game);
   mkdirSync(icons);
   for (const name of ['skyhop.js', 'skyhop.wasm', 'skyhop.data']) writeFileSync(join(game, name), `${name} v1`);
+  writeFileSync(join(game, 'version.txt'), '1.2.3\n');
   mkdirSync(join(game, 'web-sounds'));
   for (const name of ['jump.wav', 'explosion.wav']) writeFileSync(join(game, 'web-sounds', name), name);
   for (const name of ['icon-192.png', 'icon-512.png']) writeFileSync(join(icons, name), name);
@@ -44,7 +45,13 @@ test('the build id follows every input, and the worker knows each kept file by i
   assert.ok(index.includes('data-sizes="skyhop.js 12 skyhop.wasm 14 skyhop.data 14"'), 'the game files\' sizes');
   assert.ok(index.includes('data-sounds="sounds/explosion.wav sounds/jump.wav"'), 'the sounds');
   assert.ok(first.site.has('sounds/jump.wav') && first.site.has('sounds/explosion.wav'));
-  assert.ok(!index.includes('@BUILD@') && !index.includes('@SIZES@') && !index.includes('@SOUNDS@'));
+  assert.ok(index.includes('skyhop 1.2.3'), 'the version where a player sees it');
+  // The policy allows the page's one style by its hash, and nothing inline else.
+  const style = /<style>([^]*?)<\/style>/.exec(index)[1];
+  assert.ok(index.includes(`style-src 'sha256-${createHash('sha256').update(style).digest('base64')}'`),
+            'the style\'s hash in the policy');
+  assert.equal(JSON.parse(first.site.get('manifest.webmanifest')).version, '1.2.3');
+  assert.ok(!['@BUILD@', '@SIZES@', '@SOUNDS@', '@VERSION@'].some((mark) => index.includes(mark)));
   const worker = first.site.get('sw.js').toString();
   assert.ok(worker.includes(`const BUILD = '${first.build}';`));
   const kept = JSON.parse(/const FILES = (\{[^}]*\});/.exec(worker)[1]);
@@ -59,6 +66,8 @@ test('the build id follows every input, and the worker knows each kept file by i
     assert.notEqual(makeSite(game, page, icons).build, first.build, `a changed ${name} kept the build id`);
     writeFileSync(path, before);
   }
+  writeFileSync(join(game, 'version.txt'), '1.2.4\n');
+  assert.notEqual(makeSite(game, page, icons).build, first.build, 'another version kept the build id');
   rmSync(dir, { recursive: true, force: true });
 });
 

@@ -2,6 +2,8 @@
 // WebGL 2 on SwiftShader, the site served from 127.0.0.1.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { openGame } from './chromium.mjs';
 import { AUDIO_TAP, CONSOLE_TAP, PROGRESS_TAP, playground } from './fixture.mjs';
 import { sleep, until } from './processes.mjs';
@@ -335,6 +337,29 @@ test('a browser without sound: the first press ends the run with the sound\'s me
   assert.equal(await game.frames(), framesAtStill, 'frames after the failed start of the sound');
   await game.close();
 });
+
+// The page's own policy, as its meta element states it, and the header
+// HOSTING.txt gives for hosts that set headers.
+const POLICY = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/;
+const pagePolicy = () => POLICY.exec(readFileSync(join(SITE, 'index.html'), 'utf8'))[1];
+const hosts = [
+  ['', () => ({})],
+  [', sent by the host as a header too',
+   () => ({ headers: { 'Content-Security-Policy': `${pagePolicy()}; frame-ancestors 'self'` } })],
+];
+for (const [how, serving] of hosts) {
+  test(`under the page's policy${how}, the game plays and an injected inline script does not run`, async () => {
+    const host = await serve(SITE, serving());
+    const game = await openGame(ground.browser, host.url);
+    await game.waitForStill();
+    await game.page.keyboard.press('Space');
+    await until(async () => await game.frames() > 5, 'frames after the first press');
+    assert.deepEqual(await game.errors(), [], 'the policy refused something of the page\'s own');
+    assert.deepEqual(await game.tryInlineScript(), { ran: false, refused: 'script-src-elem' });
+    await game.close();
+    await host.close();
+  });
+}
 
 describe('what the page says when it cannot play', () => {
   const cases = [

@@ -5,8 +5,9 @@
 // that goes in; the page loads its files by that id and the service worker
 // names its cache after it and learns every file's SHA-256, so a new build
 // is told from the old and never mixed with it. The page also learns the
-// game files' sizes, to show its progress, and the sounds' names. Same
-// inputs, same bytes.
+// game files' sizes, to show its progress, and the sounds' names; the page
+// and the manifest carry the version the game's build was made with
+// (version.txt, written by CMake). Same inputs, same bytes.
 //
 // Fails with "site: <what>" and status 1 when an input is missing or a
 // page file lacks its placeholder. Called by scripts/build-web.sh.
@@ -25,6 +26,9 @@ const BUILD_MARK = '@BUILD@';
 const FILES_MARK = '/* @FILES@ */ {}';
 const SIZES_MARK = '@SIZES@';
 const SOUNDS_MARK = '@SOUNDS@';
+const VERSION_MARK = '@VERSION@';
+const STYLE_HASH_MARK = '@STYLE_HASH@';
+const VERSION_FILE = 'version.txt';
 const SOUNDS_DIR = 'web-sounds';
 const BUILD_ID_LENGTH = 16;  // hex digits: plenty to tell builds apart
 const ALREADY_COMPRESSED = /\.png$/;
@@ -55,16 +59,27 @@ function sounds(gameDir) {
     .map((name) => [`sounds/${name}`, read(dir, name)]);
 }
 
-export function makeSite(gameDir, pageDir, iconDir) {
+// `pageFiles`: more of the page's own files, beside the usual ones (the
+// tests' taps).
+// The page's one inline style, as its Content-Security-Policy allows it:
+// 'sha256-' and the base64 SHA-256 of the text between <style> and </style>.
+function styleHash(page) {
+  const styles = [...page.matchAll(/<style>([^]*?)<\/style>/g)];
+  if (styles.length !== 1) die(`index.html: ${styles.length} <style> elements; the policy allows one`);
+  return `sha256-${createHash('sha256').update(styles[0][1]).digest('base64')}`;
+}
+
+export function makeSite(gameDir, pageDir, iconDir, { pageFiles = [] } = {}) {
   const soundFiles = sounds(gameDir);
+  const version = read(gameDir, VERSION_FILE).toString().trim();
   const inputs = new Map([
     ...GAME.map((name) => [name, read(gameDir, name)]),
     ...soundFiles,
-    ...[...PAGE, WORKER].map((name) => [name, read(pageDir, name)]),
+    ...[...PAGE, ...pageFiles, WORKER].map((name) => [name, read(pageDir, name)]),
     ...ICONS.map((name) => [name, read(iconDir, name)]),
   ]);
-  const build = sha256([...inputs].map(([name, bytes]) => `${name} ${sha256(bytes)}\n`).join(''))
-    .slice(0, BUILD_ID_LENGTH);
+  const build = sha256([...inputs, [VERSION_FILE, Buffer.from(version)]]
+    .map(([name, bytes]) => `${name} ${sha256(bytes)}\n`).join('')).slice(0, BUILD_ID_LENGTH);
 
   const site = new Map(inputs);
   site.delete(WORKER);
@@ -72,7 +87,11 @@ export function makeSite(gameDir, pageDir, iconDir) {
   let index = fill('index.html', inputs.get('index.html').toString(), BUILD_MARK, build);
   index = fill('index.html', index, SIZES_MARK, sizes);
   index = fill('index.html', index, SOUNDS_MARK, soundFiles.map(([name]) => name).join(' '));
+  index = fill('index.html', index, VERSION_MARK, version);
+  index = fill('index.html', index, STYLE_HASH_MARK, styleHash(index));
   site.set('index.html', Buffer.from(index));
+  const manifest = fill('manifest.webmanifest', inputs.get('manifest.webmanifest').toString(), VERSION_MARK, version);
+  site.set('manifest.webmanifest', Buffer.from(manifest));
   const digests = Object.fromEntries([...site].map(([name, bytes]) => [name, sha256(bytes)]));
   let worker = fill(WORKER, inputs.get(WORKER).toString(), BUILD_MARK, build);
   worker = fill(WORKER, worker, FILES_MARK, JSON.stringify(digests, null, 2));
