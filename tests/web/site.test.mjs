@@ -71,6 +71,18 @@ test('the build id follows every input, and the worker knows each kept file by i
   rmSync(dir, { recursive: true, force: true });
 });
 
+test('a random data package id in the game\'s script leaves the site as it was', () => {
+  const { dir, game, page, icons } = inputs();
+  const withId = (id) => {
+    writeFileSync(join(game, 'skyhop.js'), `loadPackage({"files":[],"package_uuid":"${id}"})`);
+    return makeSite(game, page, icons);
+  };
+  const first = withId('db664e37-9cb6-4ce7-bb06-152882cc7a86');
+  assert.deepEqual(withId('32eac472-470b-43c4-adeb-dd4ac09954b3'), first);
+  assert.match(first.site.get('skyhop.js').toString(), /"package_uuid":"sha256-[0-9a-f]{64}"/);
+  rmSync(dir, { recursive: true, force: true });
+});
+
 test('what a host serves beside each file decompresses to the file, and pictures are left alone', () => {
   const { dir, game, page, icons } = inputs();
   const { site } = makeSite(game, page, icons);

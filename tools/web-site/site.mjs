@@ -61,6 +61,18 @@ function sounds(gameDir) {
 
 // `pageFiles`: more of the page's own files, beside the usual ones (the
 // tests' taps).
+// Debian 12's emscripten names the data package in skyhop.js with a random
+// id (used only by a preload cache this game does not use), so two builds
+// of the same sources would differ; the site names it after the data's
+// SHA-256, as newer emscripten itself does.
+const PACKAGE_ID = /"package_uuid":"[^"]*"/g;
+function samePackageId(script, data) {
+  const text = script.toString();
+  const found = text.match(PACKAGE_ID) ?? [];
+  if (found.length > 1) die(`skyhop.js: ${found.length} data package ids; expected one at most`);
+  return Buffer.from(text.replace(PACKAGE_ID, `"package_uuid":"sha256-${sha256(data)}"`));
+}
+
 // The page's one inline style, as its Content-Security-Policy allows it:
 // 'sha256-' and the base64 SHA-256 of the text between <style> and </style>.
 function styleHash(page) {
@@ -72,8 +84,10 @@ function styleHash(page) {
 export function makeSite(gameDir, pageDir, iconDir, { pageFiles = [] } = {}) {
   const soundFiles = sounds(gameDir);
   const version = read(gameDir, VERSION_FILE).toString().trim();
+  const game = new Map(GAME.map((name) => [name, read(gameDir, name)]));
+  game.set('skyhop.js', samePackageId(game.get('skyhop.js'), game.get('skyhop.data')));
   const inputs = new Map([
-    ...GAME.map((name) => [name, read(gameDir, name)]),
+    ...game,
     ...soundFiles,
     ...[...PAGE, ...pageFiles, WORKER].map((name) => [name, read(pageDir, name)]),
     ...ICONS.map((name) => [name, read(iconDir, name)]),
