@@ -2,7 +2,7 @@
 # Installs what is missing, builds with warnings as errors, and runs every
 # test (unit, the real program under Xvfb, the Windows build under Wine, the
 # web build in Chromium, Firefox ESR and WebKitGTK, the sanitizer build and
-# the fuzzer), then
+# the fuzzer), checks that a release is the same bytes from two clones, then
 # the suite again on Debian 13 in a debootstrap root (X11 and Wayland).
 # Exits non-zero if any fails.
 # SKYHOP_DEBIAN13=0 leaves the Debian 13 part out; SKYHOP_SETUP_WEB=0 the
@@ -37,6 +37,10 @@ fi
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh "${SKYHOP_FUZZ_SECONDS:-60}"
 part "sanitizers and fuzzing"
+
+# The release, twice from two clones: the same bytes.
+bash scripts/check-release.sh
+part "the release, reproducible"
 
 # Today's Debian: the same suite on Debian 13, and the Debian 12 package there.
 if [ "${SKYHOP_DEBIAN13:-1}" != 0 ]; then
