@@ -57,7 +57,8 @@ file(WRITE ${SKYHOP_COMPILE_HINT} "//# allFunctionsCalledOnLoad\n")
 
 # The game reads ./assets/... from the working folder, which is / in the page.
 target_link_options(skyhop PRIVATE
-  "SHELL:--preload-file ${SKYHOP_WEB_ASSETS}@/assets"
+  # Quoted: a build folder's path may hold spaces.
+  "SHELL:--preload-file \"${SKYHOP_WEB_ASSETS}@/assets\""
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   -sMALLOC=emmalloc  # smaller than the default allocator, and the game allocates little
   # The page adds the sounds, and calls main itself to hear its status.
@@ -74,7 +75,7 @@ target_link_options(skyhop PRIVATE
   # The game uses no WebGL extension: enabling every one the browser has
   # took a tenth of a second and more on a slow phone.
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
-  "SHELL:--extern-pre-js ${SKYHOP_COMPILE_HINT}")
+  "SHELL:--extern-pre-js \"${SKYHOP_COMPILE_HINT}\"")
 set_property(TARGET skyhop APPEND PROPERTY LINK_DEPENDS ${_staged} ${SKYHOP_COMPILE_HINT})
 
 # The yardstick for the benchmark: the same window, cleared and swapped.

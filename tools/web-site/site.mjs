@@ -15,7 +15,8 @@
 // writes the site, and beside each file that compresses its .gz and .br.
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
 const GAME = ['skyhop.js', 'skyhop.wasm', 'skyhop.data'];
@@ -137,7 +138,8 @@ export function writeSite(site, outDir) {
   }
 }
 
-if (import.meta.url === `file://${process.argv[1]}`) {
+// Run as a command (not imported by the tests), wherever its path leads.
+if (fileURLToPath(import.meta.url) === resolve(process.argv[1] ?? '')) {
   const [gameDir, pageDir, iconDir, outDir] = process.argv.slice(2);
   if (!outDir) die('usage: node tools/web-site/site.mjs GAME_DIR PAGE_DIR ICON_DIR OUT_DIR');
   const { build, site } = makeSite(gameDir, pageDir, iconDir);
