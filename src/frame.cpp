@@ -29,7 +29,7 @@ void runFrame(Game& game)
     const int randZ = rand();
     const int randY = rand();
     const int randX = rand();
-    frame.view = shakeView(shaking, shakeVector(randZ, randY, randX));
+    frame.view = shakeView(shaking, shakeVector(randZ, randY, randX), game.shakeStrength);
 
     frame.planeModel = planeModelMatrix(game.bird.height, game.tilt);
     frame.planeNrmModel = normalMatrix(frame.planeModel);

@@ -37,6 +37,9 @@ struct Game {
     float& tilt;
     float& towerTime;
     bool& playing;
+    // fullShake, but in a browser whose player asked for reduced motion
+    // (the browser's loop sets it from the page).
+    float& shakeStrength;
 };
 
 void runFrame(Game& game);

@@ -134,11 +134,13 @@ int main()
 
     float towerTime = 0.0f;
     bool playing = true;
+    float shakeStrength = fullShake;
     const PassResources passes{plane, shadow, tower, textShader, planeMesh, textMesh, towerMesh,
                                towerTexture, shadowMap};
 
     // ---- Frame loop: until the window is asked to close ------------------
-    Game game{window, glfwGetTime, presenter, bird, engine, soundWatch, passes, templates, flags, lastFrame, tilt, towerTime, playing};
+    Game game{window,    glfwGetTime, presenter, bird,     engine, soundWatch, passes,
+              templates, flags,       lastFrame, tilt,     towerTime, playing, shakeStrength};
     const int status = runFrameLoop(game);
 
     // ---- Shutdown --------------------------------------------------------

@@ -1,6 +1,8 @@
-// page.js - the page around the game: loads it, says what is going on,
-// turns the player's presses into flaps, holds the game while the page is
-// away, offers full screen, and starts a new run for each round.
+// page.js - the page around the game: loads it, says what is going on (on
+// the page and to screen readers), turns the player's presses into flaps,
+// holds the game while the page is away or the player pauses, mutes it,
+// calms its camera for players who asked for reduced motion, offers full
+// screen, and starts a new run for each round.
 //
 // Every failure ends in a plain message on the page, never a blank canvas.
 // Loaded by index.html as a module, so nothing of it is global. Talks to
@@ -32,6 +34,10 @@
 // Held (page.held): no frame runs and the game's clock stands still. From
 // loading until the first press, while paused or failed, and while the page
 // is away in any state (over included, which goes on by itself on return).
+//
+// Keys: space flaps (and starts, and goes on); M mutes and unmutes; P, or
+// Escape out of full screen, pauses and goes on; Enter on the focused
+// "Fly again" flies again. Web only: the desktop game has no key but space.
 
 const BUILD = document.documentElement.dataset.build;
 const LOADING_MESSAGE = 'Loading…';
@@ -39,6 +45,19 @@ const STARTING_MESSAGE = 'Starting…';
 const START_MESSAGE = 'Click, tap or press space to fly';
 const GO_ON_MESSAGE = 'Click, tap or press space to go on';
 const LOST_MESSAGE = 'The browser took the graphics away from the game. Fly again to start a new round.';
+// What the live region says of each state (screen readers speak it).
+const SPOKEN = {
+  loading: (percent) => `Loading, ${percent} percent.`,
+  starting: 'Starting.',
+  ready: `Ready. ${START_MESSAGE}. P pauses, M mutes.`,
+  playing: 'Flying.',
+  paused: `Paused. ${GO_ON_MESSAGE}.`,
+  over: 'Game over. Press Enter to fly again.',
+  muted: 'Sound off.',
+  unmuted: 'Sound on.',
+};
+const SPOKEN_STEPS = 4;  // loading is told in quarters: a calm pace, not every byte
+const MUTED_KEY = 'skyhop.muted';  // local storage: kept across rounds, reloads and offline visits
 
 const stage = document.getElementById('stage');
 let canvas = document.getElementById('canvas');  // the current run's
@@ -47,6 +66,8 @@ const flyAgain = document.getElementById('fly-again');
 const fullscreen = document.getElementById('fullscreen');
 const progress = document.getElementById('progress');
 const version = document.getElementById('version');
+const announce = document.getElementById('announce');
+const mute = document.getElementById('mute');
 
 // ---- The page's state, and what it shows ----------------------------------------
 
@@ -58,7 +79,17 @@ const page = {
   starting: false,  // loading: the files are here and the game starts
   progress: 0,  // loading: 0 to 1, never back
   failure: null,  // failed: { text, flyAgain }
+  muted: storedMuted(),  // every game sound silent
+  note: null,  // said once in place of the state, until the state changes (the sound's switch)
 };
+
+function storedMuted() {
+  try {
+    return localStorage.getItem(MUTED_KEY) === '1';
+  } catch {
+    return false;  // no storage (a private window may refuse it): sound on
+  }
+}
 
 // Where each state may go: the diagram above.
 const NEXT = {
@@ -73,6 +104,7 @@ const NEXT = {
 function moveTo(next) {
   if (!NEXT[page.state].includes(next)) throw new Error(`page: no way from ${page.state} to ${next}`);
   page.state = next;
+  page.note = null;
   show();
 }
 
@@ -86,7 +118,16 @@ function messageOf({ state, starting, failure }) {
   }
 }
 
-// The page's state, drawn: the one place that changes what the page shows.
+function spokenOf({ state, starting, progress: share, failure, note }) {
+  if (note) return note;
+  if (state === 'loading') {
+    return starting ? SPOKEN.starting : SPOKEN.loading(Math.floor(share * SPOKEN_STEPS) * 100 / SPOKEN_STEPS);
+  }
+  return state === 'failed' ? failure.text : SPOKEN[state];
+}
+
+// The page's state, drawn: the one place that changes what the page shows
+// and what it says to screen readers.
 function show() {
   const text = messageOf(page);
   if (text !== null && message.textContent !== text) message.textContent = text;
@@ -94,7 +135,13 @@ function show() {
   message.classList.toggle('error', page.state === 'failed');
   shown(progress, page.state === 'loading');
   progress.value = Math.round(page.progress * progress.max);
-  shown(flyAgain, page.state === 'over' || (page.state === 'failed' && page.failure.flyAgain));
+  const spoken = spokenOf(page);
+  if (announce.textContent !== spoken) announce.textContent = spoken;
+  mute.setAttribute('aria-pressed', String(page.muted));
+  // "Fly again" takes the focus as it comes, so that Enter flies again.
+  if (shown(flyAgain, page.state === 'over' || (page.state === 'failed' && page.failure.flyAgain))) {
+    flyAgain.focus({ preventScroll: true });
+  }
   // Full screen is offered between rounds and in pauses, never in the way of play.
   shown(fullscreen, fullscreenAvailable() && ['ready', 'paused', 'over'].includes(page.state));
   // The version where a player looks for it: while the game loads, and
@@ -112,9 +159,11 @@ function tell(type, detail) {
 }
 
 // Only what changes is written: an element's attributes rewritten unchanged
-// would still be news to whoever watches them.
+// would still be news to whoever watches them. True when it comes into view.
 function shown(element, visible) {
-  if (element.hidden === visible) element.hidden = !visible;
+  if (element.hidden !== visible) return false;
+  element.hidden = !visible;
+  return visible;
 }
 
 function fail(text, { offerFlyAgain = false } = {}) {
@@ -204,6 +253,17 @@ function back() {
   show();
 }
 
+// The player's own pause (P, or Escape out of full screen): the hold a
+// hidden page gets, with its go-on message. Pressed again, it goes on.
+function pauseOrGoOn() {
+  if (page.state === 'playing') {
+    hold();
+    moveTo('paused');
+  } else if (page.state === 'paused') {
+    play();
+  }
+}
+
 document.addEventListener('visibilitychange', () => (document.hidden ? away() : back()));
 document.addEventListener('freeze', away);
 window.addEventListener('pagehide', away);
@@ -213,11 +273,35 @@ window.addEventListener('pageshow', back);
 // Caught on the way down, before the game's own key listener sees them.
 
 const onControl = (event) => event.target instanceof Element && event.target.closest('button') !== null;
+// Space is the game's key, also on "Fly again", which has the focus when
+// the round ends: a player flapping on at the crash must not fly again
+// unawares. Enter flies again. Space keeps its own meaning on the other
+// buttons, which a player has tabbed to.
+const spaceForTheGame = (event) => !onControl(event) || event.target.closest('button') === flyAgain;
+const plainKey = (event) => !event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey;
+
+window.addEventListener('keydown', (event) => {
+  // Tab moves the focus between the page's controls: the graphics library
+  // would stop it (it keeps Tab from the browser), and the game has no use
+  // for it.
+  if (event.code === 'Tab') {
+    event.stopImmediatePropagation();
+    return;
+  }
+  if (event.code === 'KeyM' && plainKey(event)) toggleMute();
+  if ((event.code === 'KeyP' || (event.code === 'Escape' && !document.fullscreenElement)) && plainKey(event)) {
+    pauseOrGoOn();
+  }
+}, true);
+
+window.addEventListener('keyup', (event) => {
+  if (event.code === 'Space' && spaceForTheGame(event)) event.preventDefault();  // no click on "Fly again"
+}, true);
 
 // The space bar: the game hears the press itself. Held down, it flaps once.
 window.addEventListener('keydown', (event) => {
-  if (event.code !== 'Space' || onControl(event)) return;
-  event.preventDefault();  // no scrolling
+  if (event.code !== 'Space' || !spaceForTheGame(event)) return;
+  event.preventDefault();  // no scrolling, no click
   const toGame = !event.repeat && ['ready', 'playing', 'over'].includes(page.state);
   if (!event.repeat && page.state === 'ready') {
     canvas.focus();
@@ -251,6 +335,49 @@ window.addEventListener('contextmenu', (event) => {
 });
 // Safari's pinch zoom ignores touch-action.
 document.addEventListener('gesturestart', (event) => event.preventDefault());
+
+// ---- Sound on and off ------------------------------------------------------------
+// Every game sound at once, kept across rounds, reloads and offline visits.
+// A muted game still starts its sound at the first press, so that sound on
+// is heard at once.
+
+function toggleMute() {
+  page.muted = !page.muted;
+  try {
+    localStorage.setItem(MUTED_KEY, page.muted ? '1' : '0');
+  } catch {
+    // No storage: muted for this visit only.
+  }
+  page.note = page.muted ? SPOKEN.muted : SPOKEN.unmuted;
+  tellGame();
+  show();
+}
+
+mute.addEventListener('click', (event) => {
+  toggleMute();
+  if (event.detail > 0) canvas.focus();  // clicked: the space bar stays the game's
+});
+
+// ---- Reduced motion ---------------------------------------------------------------
+// A player whose system asks for less motion gets no camera shake after the
+// crash (the game's own rule, at no strength); followed live.
+
+const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
+reducedMotion.addEventListener('change', () => tellGame());
+
+// The sound's switch and the shake's strength, to the current run, once
+// its exports are there (before its main runs) and at each change.
+const FULL_SHAKE = 1;
+const NO_SHAKE = 0;
+function tellGame() {
+  if (!run?.ready) return;
+  try {
+    run.module._skyhopSetMuted(page.muted ? 1 : 0);
+    run.module._skyhopSetShake(reducedMotion.matches ? NO_SHAKE : FULL_SHAKE);
+  } catch {
+    // A run that stopped on an error hears nothing more.
+  }
+}
 
 // ---- Full screen -------------------------------------------------------------------
 
@@ -464,11 +591,12 @@ let runsStarted = 0;
 const tellRun = (detail) => tell('skyhop:run', detail);
 
 function startRun() {
-  const thisRun = { number: runsStarted++, listeners: [], canvas, module: null };
+  const thisRun = { number: runsStarted++, listeners: [], canvas, module: null, ready: false };
   run = thisRun;
   const current = () => run === thisRun;
   let lastLine = '';
   const ended = (status, error) => {
+    thisRun.ready = false;  // its exports are gone with its runtime
     end(thisRun);
     tellRun({ run: thisRun.number, status, error: error?.message ?? null });
     if (!current()) return;
@@ -498,6 +626,8 @@ function startRun() {
     // the page's next turn, not in the same task.
     onRuntimeInitialized() {
       addSounds(module);
+      thisRun.ready = true;
+      if (current()) tellGame();
       pageTurn()
         .then(() => module.ccall('main', 'number', [], [], { async: true }))
         .then((status) => ended(status), (error) => ended(1, error));
@@ -515,6 +645,9 @@ function startRun() {
       if (!current() || page.state !== 'loading') return;
       page.progress = 1;
       moveTo('ready');
+      // A new round flown from the keyboard ("Fly again" gone with the
+      // focus): the focus goes back to the game.
+      if (thisRun.number > 0 && document.activeElement === document.body) canvas.focus({ preventScroll: true });
     },
     onRoundOver() {
       if (!current()) return;

@@ -32,9 +32,9 @@ glm::vec3 shakeVector(int randZ, int randY, int randX)
                      static_cast<float>(randZ % shakeRandRange) / shakeRandScale);
 }
 
-glm::mat4 shakeView(float shaking, glm::vec3 randomVector)
+glm::mat4 shakeView(float shaking, glm::vec3 randomVector, float strength)
 {
-    const glm::vec3 shakeOffset = randomVector * shaking;
+    const glm::vec3 shakeOffset = randomVector * (shaking * strength);
     return glm::translate(glm::mat4(1.0f), shakeOffset);
 }
 

@@ -12,6 +12,10 @@
 
 constexpr int shakeRandRange = 100;    // rand() % 100 ...
 constexpr float shakeRandScale = 50.0f;  // ... / 50 gives 0, 0.02, ..., 1.98
+// How much of the shake moves the view: all of it, but in a browser whose
+// player asked for reduced motion, where the page sets none.
+constexpr float fullShake = 1.0f;
+constexpr float noShake = 0.0f;
 
 // The perspective projection, fixed for the run whatever the window's size.
 glm::mat4 cameraProjection();
@@ -22,8 +26,9 @@ float shakeDecay(float shaking, float deltaTime);
 // The frame's random vector from its three draws: first z, then y, then x.
 glm::vec3 shakeVector(int randZ, int randY, int randX);
 
-// The identity translated by shakeVector * shaking.
-glm::mat4 shakeView(float shaking, glm::vec3 randomVector);
+// The identity translated by shakeVector * shaking, times strength (fullShake
+// or noShake); shaking itself decays the same whatever the strength.
+glm::mat4 shakeView(float shaking, glm::vec3 randomVector, float strength);
 
 // Light projection times light view, for the shadow map; fixed for the run.
 glm::mat4 lightSpaceMatrix();

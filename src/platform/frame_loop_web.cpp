@@ -18,6 +18,12 @@
 // Between frames main waits for the page's next animation frame, carried
 // over by Asyncify, so its locals stay where they are for the whole run.
 //
+// Two comforts of the page's, web only: a player who asked the system for
+// reduced motion gets no camera shake (the rule's strength set to noShake;
+// the shake itself decays as ever), and the page can mute every sound at
+// once (the engine's volume at 0: sounds still start, so unmuting is heard
+// at once). Both may come before the run's loop begins, and are kept.
+//
 // The browser's start-up is no game time either. It takes from a fraction
 // of a second to several, by device and load, and the still frame would
 // carry all of it: the aircraft fallen, the columns anywhere. So the still
@@ -34,6 +40,7 @@
 
 #include "audio/watch.h"
 #include "game/bird.h"
+#include "game/camera.h"
 #include "input/flap.h"
 
 // What the page hears from the game, if it listens.
@@ -76,6 +83,15 @@ bool roundOverTold = false;
 // while it started, and "Fly again" clicked): it ends as its loop begins.
 bool closeAsked = false;
 int status = 0;  // main's, once the loop returns
+float shakeStrength = fullShake;  // what the page last asked for
+bool muted = false;
+
+constexpr float soundOn = 1.0f, soundOff = 0.0f;  // the engine's volume
+
+void applyVolume(Game& game)
+{
+    if (game.bird.engine) ma_engine_set_volume(game.bird.engine, muted ? soundOff : soundOn);
+}
 
 // The sound, started at the first gesture; false when it cannot start, and
 // the run then ends as a desktop start without sound ends.
@@ -91,6 +107,7 @@ bool soundStarted(Game& game)
         return false;
     }
     game.bird.engine = &game.engine;
+    applyVolume(game);
     return true;
 }
 
@@ -160,9 +177,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skyhopClose()
     wakeLoop();
 }
 
+// The camera shake's strength: fullShake, or noShake for a player who
+// asked for reduced motion; from the next frame on.
+extern "C" EMSCRIPTEN_KEEPALIVE void skyhopSetShake(float strength)
+{
+    shakeStrength = strength;
+    if (running) running->shakeStrength = strength;
+}
+
+// Every sound silent (1) or heard (0), at once and from then on.
+extern "C" EMSCRIPTEN_KEEPALIVE void skyhopSetMuted(int silent)
+{
+    muted = silent != 0;
+    if (running) applyVolume(*running);
+}
+
 int runFrameLoop(Game& game)
 {
     running = &game;
+    game.shakeStrength = shakeStrength;
     if (closeAsked) glfwSetWindowShouldClose(game.window, GLFW_TRUE);
     glfwSetKeyCallback(game.window, keyWhileMaybeHeld);
     // The still frame under the page's start message: at a desktop start's

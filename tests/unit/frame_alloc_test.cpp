@@ -61,7 +61,7 @@ struct World {
         bird.tick(deltaTime);
         tilt = tiltStep(tilt, bird.velocity);
         shaking = shakeDecay(shaking, deltaTime);
-        const glm::mat4 view = shakeView(shaking, shakeVector(rand(), rand(), rand()));
+        const glm::mat4 view = shakeView(shaking, shakeVector(rand(), rand(), rand()), fullShake);
         const glm::mat4 planeModel = planeModelMatrix(bird.height, tilt);
         const glm::mat3 planeNrmModel = normalMatrix(planeModel);
         if (playing) towerTime = static_cast<float>(clock);

@@ -375,12 +375,22 @@ TEST(Camera, ShakeVectorTakesZThenYThenX)
 
 TEST(Camera, ViewIsTheShakeOffset)
 {
-    expectMatNear(shakeView(0.0f, shakeVector(99, 99, 99)), glm::mat4(1.0f), 0.0f);
-    const glm::mat4 view = shakeView(0.5f, glm::vec3(1.98f, 1.0f, 0.0f));
+    expectMatNear(shakeView(0.0f, shakeVector(99, 99, 99), fullShake), glm::mat4(1.0f), 0.0f);
+    const glm::mat4 view = shakeView(0.5f, glm::vec3(1.98f, 1.0f, 0.0f), fullShake);
     const glm::vec4 p = view * glm::vec4(1, 2, -50, 1);
     EXPECT_FLOAT_EQ(p.x, 1.99f);
     EXPECT_FLOAT_EQ(p.y, 2.5f);
     EXPECT_FLOAT_EQ(p.z, -50.0f);
+}
+
+// Reduced motion (the browser's): whatever the intensity and the draws, the
+// view stays put; the intensity still decays as before (shakeDecay).
+TEST(Camera, NoShakeKeepsTheViewStill)
+{
+    for (const float shaking : {1.0f, 0.5f, -0.4f}) {
+        SCOPED_TRACE(shaking);
+        expectMatNear(shakeView(shaking, shakeVector(199, 250, 99), noShake), glm::mat4(1.0f), 0.0f);
+    }
 }
 
 TEST(Camera, ProjectionShowsThePlayPlaneEdges)

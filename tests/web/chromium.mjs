@@ -26,11 +26,14 @@ export const PHONE = { viewport: { width: 390, height: 844 }, touch: true, mobil
 // One player's page (page.mjs), with Playwright's own page as `page`.
 // `cpu`: a CPU that many times slower (DevTools throttling), from before
 // the page loads. `initScripts`: run before the page's own, each a file's
-// path, a function, or Playwright's { content }.
+// path, a function, or Playwright's { content }. `reducedMotion`: 'reduce'
+// for a system that asks for less motion. `waitUntil`: how much of the
+// page's loading to wait for (Playwright's: 'load', 'domcontentloaded').
 export async function openGame(browser, url, { viewport = { width: WIDTH, height: HEIGHT }, touch = false,
-                                              mobile = false, scale = 1, initScripts = [], cpu = 1 } = {}) {
+                                              mobile = false, scale = 1, initScripts = [], cpu = 1,
+                                              reducedMotion = 'no-preference', waitUntil = 'load' } = {}) {
   const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: mobile,
-                                             deviceScaleFactor: scale });
+                                             deviceScaleFactor: scale, reducedMotion });
   for (const script of initScripts) {
     await context.addInitScript(typeof script === 'string' ? { path: script } : script);
   }
@@ -39,7 +42,7 @@ export async function openGame(browser, url, { viewport = { width: WIDTH, height
     const cdp = await context.newCDPSession(game.page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
   }
-  await game.page.goto(url);
+  await game.page.goto(url, { waitUntil });
   return { ...game, close: () => context.close() };
 }
 

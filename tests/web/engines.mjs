@@ -20,7 +20,7 @@ import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { makeSite, writeSite } from '../../tools/web-site/site.mjs';
 import { pageFacade } from './page.mjs';
-import { endChild, sleep } from './processes.mjs';
+import { endChild, sleep, until } from './processes.mjs';
 import { HEIGHT, SOURCE_DIR, WEB_BUILD, WIDTH } from './skyhop.mjs';
 import { MINIBROWSER, WEBKIT_DRIVER, launchWebKit } from './webdriver.mjs';
 
@@ -99,9 +99,11 @@ async function startPulse() {
 const NO_SOUND = { env: { PULSE_SERVER: 'unix:/nonexistent/skyhop/pulse' }, stop: async () => {} };
 
 // The engine's browser on its own display, with speakers (`sound`) or
-// without: { name, open, close }. Without, the browser has no sound to
-// start at the first gesture; with, starting it holds a page's main thread
-// up to a second or two here, so the tests that need no sound go without.
+// without: { name, open(url, { viewport, loaded }), close }; open waits for
+// the page's load unless loaded is false (then only for its document).
+// Without speakers the browser has no sound to start at the first gesture;
+// with, starting it holds a page's main thread up to a second or two here,
+// so the tests that need no sound go without.
 export async function launchEngine(name, { sound = false } = {}) {
   const missing = ENGINES[name].needs.filter((path) => !existsSync(path));
   if (missing.length) throw new Error(`${name}: not installed: ${missing.join(', ')} (scripts/setup.sh installs it)`);
@@ -140,13 +142,13 @@ async function launchFirefox(env) {
     extraPrefsFirefox: { 'webgl.force-enabled': true },
   });
   return {
-    async open(url, { viewport = { width: WIDTH, height: HEIGHT } } = {}) {
+    async open(url, { viewport = { width: WIDTH, height: HEIGHT }, loaded = true } = {}) {
       // Another tab beside it, to bring to the front when the page must be
       // hidden: opened now, as opening a tab takes a while.
       const other = await browser.newPage();
       const page = await browser.newPage();
       await page.setViewport(viewport);
-      await page.goto(url);
+      await page.goto(url, { waitUntil: loaded ? 'load' : 'domcontentloaded' });
       return tab({
         evaluate: (fn, ...args) => page.evaluate(fn, ...args),
         keyDown: () => page.keyboard.down(' '),
@@ -196,18 +198,25 @@ async function launchMiniBrowser(env) {
     driver.actions([{ type: 'pointer', id: pointerType, parameters: { pointerType }, actions }]);
   return {
     // One window, one tab: a new page is a new visit in the same window.
-    async open(url, { viewport = { width: WIDTH, height: HEIGHT } } = {}) {
+    async open(url, { viewport = { width: WIDTH, height: HEIGHT }, loaded = true } = {}) {
       if (open) throw new Error('WebKit: one tab at a time');
       open = true;
       await driver.navigate('about:blank');
       await fit(viewport);
-      await driver.navigate(url);
+      if (loaded) {
+        await driver.navigate(url);
+      } else {
+        // W3C WebDriver's navigation waits for the load, preloads and all.
+        await driver.evaluate((to) => { location.assign(to); }, url);
+        await until(() => driver.evaluate(() => document.getElementById('stage') !== null).catch(() => false),
+                    `${url} to begin loading`);
+      }
       return tab({
         evaluate: (fn, ...args) => driver.evaluate(fn, ...args),
         keyDown: () => key('keyDown', ' '),
         keyUp: () => key('keyUp', ' '),
         otherKey: async (name) => {
-          const value = { Enter: '\uE007', ArrowUp: '\uE013' }[name] ?? name;
+          const value = { Enter: '\uE007', ArrowUp: '\uE013', Escape: '\uE00C' }[name] ?? name;
           await key('keyDown', value);
           await key('keyUp', value);
         },

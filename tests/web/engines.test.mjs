@@ -22,6 +22,7 @@ const HELD = 250;  // ms a button stays down
 const BELOW_EVERY_TOWER = 4000;  // ms after a flap, with room to spare
 const SAME_PLACE = 2;  // px: the engines' rasterisers may round an edge apart
 const AWAY = 4000;  // ms hidden
+const SLOW_HOST = 60e3;  // bytes a second: loading lasts several seconds
 // The round of one press, by the rules 0.95 to 1.0 s of game time at a
 // steady pace, as the page's clock sees it in engines whose frames here
 // take up to a few tenths: the frame that finds the crash can come late,
@@ -129,6 +130,47 @@ for (const name of Object.keys(NAMES)) {
       }
     });
 
+    // axe-core in each state of the page: loading (from a slow host), ready,
+    // playing, held (the player's pause), over, and failed (a file lost).
+    test('axe-core finds nothing wrong in any state of the page', async () => {
+      const found = {};
+      const slow = await serve(tapped.root, { slow: SLOW_HOST });
+      let tab = await engine.open(slow.url, { loaded: false });
+      try {
+        await tab.waitForState('loading');
+        found.loading = await tab.audit();
+      } finally {
+        await tab.close();
+        await slow.close();
+      }
+      tab = await visit();
+      try {
+        found.ready = await tab.audit();
+        await tab.press();
+        await tab.waitForState('playing');
+        found.playing = await tab.audit();
+        await tab.otherKey('p');
+        await tab.waitForState('paused');
+        found.held = await tab.audit();
+        await tab.press();
+        await waitForCrash(tab);
+        found.over = await tab.audit();
+      } finally {
+        await tab.close();
+      }
+      const lost = await serve(tapped.root, { hide: ['skyhop.data'] });
+      tab = await engine.open(lost.url);
+      try {
+        await tab.waitForState('failed');
+        found.failed = await tab.audit();
+      } finally {
+        await tab.close();
+        await lost.close();
+      }
+      console.log(`axe-core in ${NAMES[name]}: ${JSON.stringify(found)}`);
+      assert.deepEqual(found, { loading: [], ready: [], playing: [], held: [], over: [], failed: [] });
+    });
+
     const gestures = [
       ['space', (tab) => tab.press()],
       ['a click', (tab) => tab.mouseClick(640, 180)],
@@ -166,7 +208,8 @@ for (const name of Object.keys(NAMES)) {
           ['a right click', () => tab.mouseClick(640, 180, 'right'), 0],
           ['a middle click', () => tab.mouseClick(640, 180, 'middle'), 0],
           ['other keys', async () => {
-            for (const key of ['a', 'Enter', 'ArrowUp']) await tab.otherKey(key);
+            // Not Enter: after the crash it flies again, "Fly again" having the focus.
+            for (const key of ['a', 'ArrowUp']) await tab.otherKey(key);
           }, 0],
           ['the space bar held down', async () => {
             await tab.keyDown();

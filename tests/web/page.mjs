@@ -10,11 +10,20 @@
 // types: 'log', 'warning', 'error', 'pageerror'), canvasPng() (the canvas
 // as the player sees it), and whatever else it offers (keys, clicks, the
 // raw page), passed on as they are. Every reading is a promise.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { START_MESSAGE, decodePng } from './skyhop.mjs';
 import { until } from './processes.mjs';
 
 const isFrameLine = (entry) => entry.type === 'log' && /^[01]$/.test(entry.text);
 const STILL_WITHIN = 30000;  // ms: a first visit compiles everything cold
+
+// axe-core, the engine behind most accessibility checkers, put into the
+// page by the driver (the page's own policy would refuse it as a script):
+// its source as a function's body, which every driver can run.
+const AXE = new Function(readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8'));
+// WCAG 2.2 A and AA, and axe's best practices.
+const AXE_TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa', 'best-practice'];
 
 export function pageFacade(driver) {
   const entries = async () => driver.consoleEntries();
@@ -49,6 +58,14 @@ export function pageFacade(driver) {
       });
     }),
     roundOverAt: () => driver.evaluate(() => window.__overAt ?? null),
+    // What axe-core finds wrong with the page as it stands: each violation
+    // as "rule: the elements it found" (none: []).
+    audit: async () => {
+      await driver.evaluate(AXE);
+      return driver.evaluate((tags) => window.axe.run(document, { runOnly: { type: 'tag', values: tags } })
+        .then((result) => result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`)),
+      AXE_TAGS);
+    },
     // An inline script put into the page, as an injection would: whether it
     // ran, and the directive of the page's policy that refused it (null if
     // none did, within a second).

@@ -122,12 +122,15 @@ describe('playing', () => {
     });
   }
 
+  // Not the page's own keys either (M, P, Escape), nor Enter once the round
+  // is over, when "Fly again" has the focus.
   test('other keys neither start the game nor flap', async () => {
     const game = await openGame(ground.browser, ground.site.url);
     await game.waitForStill();
     const otherKeys = async () => {
-      for (const key of ['a', 'Enter', 'ArrowUp']) await game.page.keyboard.press(key);
+      for (const key of ['a', 'ArrowUp']) await game.page.keyboard.press(key);
     };
+    await game.page.keyboard.press('Enter');
     await otherKeys();
     await sleep(500);
     assert.equal(await game.message(), START_MESSAGE);

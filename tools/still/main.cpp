@@ -87,7 +87,7 @@ int main(int argc, char** argv)
                                towerTexture, shadowMap};
 
     FrameMatrices frame;
-    frame.view = shakeView(0.0f, glm::vec3(0.0f));
+    frame.view = shakeView(0.0f, glm::vec3(0.0f), fullShake);
     frame.planeModel = planeModelMatrix(stillHeight, stillTilt);
     frame.planeNrmModel = normalMatrix(frame.planeModel);
     frame.towers = towerMatrices(towerLayout(stillBobClock, stillBobClock, stillTowerTime));
