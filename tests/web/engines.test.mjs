@@ -133,17 +133,20 @@ for (const name of Object.keys(NAMES)) {
     // axe-core in each state of the page: loading (from a slow host), ready,
     // playing, held (the player's pause), over, and failed (a file lost).
     test('axe-core finds nothing wrong in any state of the page', async () => {
-      const found = {};
-      const slow = await serve(tapped.root, { slow: SLOW_HOST });
-      let tab = await engine.open(slow.url, { loaded: false });
-      try {
-        await tab.waitForState('loading');
-        found.loading = await tab.audit();
-      } finally {
-        await tab.close();
-        await slow.close();
-      }
-      tab = await visit();
+      // What axe finds in the state a host of its own leaves the page in.
+      const auditFrom = async (serving, state, loaded) => {
+        const host = await serve(tapped.root, serving);
+        const tab = await engine.open(host.url, { loaded });
+        try {
+          await tab.waitForState(state);
+          return await tab.audit();
+        } finally {
+          await tab.close();
+          await host.close();
+        }
+      };
+      const found = { loading: await auditFrom({ slow: SLOW_HOST }, 'loading', false) };
+      const tab = await visit();
       try {
         found.ready = await tab.audit();
         await tab.press();
@@ -158,15 +161,7 @@ for (const name of Object.keys(NAMES)) {
       } finally {
         await tab.close();
       }
-      const lost = await serve(tapped.root, { hide: ['skyhop.data'] });
-      tab = await engine.open(lost.url);
-      try {
-        await tab.waitForState('failed');
-        found.failed = await tab.audit();
-      } finally {
-        await tab.close();
-        await lost.close();
-      }
+      found.failed = await auditFrom({ hide: ['skyhop.data'] }, 'failed', true);
       console.log(`axe-core in ${NAMES[name]}: ${JSON.stringify(found)}`);
       assert.deepEqual(found, { loading: [], ready: [], playing: [], held: [], over: [], failed: [] });
     });
