@@ -126,13 +126,15 @@ describe('axe-core', () => {
     game = await openGame(ground.browser, ground.site.url);
     await game.waitForStill();
     found.ready = await game.audit();
+    // Held at once, and audited so: the round of one press lasts a second,
+    // and an audit can take that long on a busy machine.
     await press(game, 'Space');
-    await game.waitForState('playing');
-    found.playing = await game.audit();
     await press(game, 'KeyP');
     await game.waitForState('paused');
     found.held = await game.audit();
-    await press(game, 'Space');
+    await press(game, 'KeyP');
+    await game.waitForState('playing');
+    found.playing = await game.audit();
     await crash(game);
     found.over = await game.audit();
     await game.close();

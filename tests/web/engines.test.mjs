@@ -149,13 +149,15 @@ for (const name of Object.keys(NAMES)) {
       const tab = await visit();
       try {
         found.ready = await tab.audit();
+        // Held at once, and audited so: the round of one press lasts a
+        // second, and an audit can take that long on a busy machine.
         await tab.press();
-        await tab.waitForState('playing');
-        found.playing = await tab.audit();
         await tab.otherKey('p');
         await tab.waitForState('paused');
         found.held = await tab.audit();
-        await tab.press();
+        await tab.otherKey('p');
+        await tab.waitForState('playing');
+        found.playing = await tab.audit();
         await waitForCrash(tab);
         found.over = await tab.audit();
       } finally {

@@ -48,8 +48,11 @@ export function pageFacade(driver) {
     waitForMessage: (text, timeout = STILL_WITHIN) =>
       until(async () => await message() === text, `the message "${text}"`, timeout),
     waitForStill: (timeout = STILL_WITHIN) => facade.waitForMessage(START_MESSAGE, timeout),
-    waitForState: (state, timeout = STILL_WITHIN) =>
-      until(async () => await facade.state() === state, `the page's state ${state}`, timeout),
+    waitForState: async (state, timeout = STILL_WITHIN) => {
+      let last = null;
+      await until(async () => (last = await facade.state()) === state, `the page's state ${state}`, timeout)
+        .catch((error) => { throw new Error(`${error.message} (it stayed ${last})`); });
+    },
     // From now on the page's clock when the round ends is kept, and
     // roundOverAt() gives it (null before).
     markRoundOver: () => driver.evaluate(() => {
