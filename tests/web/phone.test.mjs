@@ -70,17 +70,21 @@ describe('on a phone', () => {
       assert.ok(start.fontSize >= SMALLEST_TEXT, `start message at ${start.fontSize} px`);
       assert.ok(within(start.text, [x, y, width, height]), 'the start message runs off the picture');
 
-      const fullscreen = await look(game, '#fullscreen');
-      assert.ok(fullscreen.shown, 'no full-screen control before the round');
-      assert.ok(fullscreen.box[2] >= SMALLEST_TARGET && fullscreen.box[3] >= SMALLEST_TARGET);
-      assert.ok(within([fullscreen.box[0], fullscreen.box[1], fullscreen.box[0] + fullscreen.box[2],
-                        fullscreen.box[1] + fullscreen.box[3]], [0, 0, viewport.width, viewport.height]));
+      // The corner's controls: full screen before the round, the sound's
+      // switch always; a fingertip each, on the screen.
+      for (const control of ['#fullscreen', '#mute']) {
+        const { shown, box: [left, top, wide, high] } = await look(game, control);
+        assert.ok(shown, `no ${control} before the round`);
+        assert.ok(wide >= SMALLEST_TARGET && high >= SMALLEST_TARGET, `${control} is ${wide}x${high}`);
+        assert.ok(within([left, top, left + wide, top + high], [0, 0, viewport.width, viewport.height]), control);
+      }
 
       await game.page.keyboard.press('Space');
-      const [playing, controlShown] = await game.page.evaluate(
+      const [playing, controlShown, muteShown] = await game.page.evaluate(
         () => [document.getElementById('stage').dataset.state === 'playing',
-              document.getElementById('fullscreen').checkVisibility()]);
+              document.getElementById('fullscreen').checkVisibility(), document.getElementById('mute').checkVisibility()]);
       assert.ok(!(playing && controlShown), 'the full-screen control is up during play');
+      assert.ok(muteShown, 'no sound switch during play');
       // A pinch on the bar and a swipe move nothing: the page has nowhere to go.
       const cdp = await game.page.context().newCDPSession(game.page);
       const [middle, bar] = [viewport.width / 2, Math.max(y / 2, 10)];
