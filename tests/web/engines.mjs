@@ -82,8 +82,8 @@ async function startPulse() {
                                      '--load=module-native-protocol-unix'],
                       { env: { ...process.env, ...env }, stdio: 'ignore' });
   const failed = new Promise((resolve) => pulse.on('error', resolve).on('exit', resolve));
-  for (const deadline = Date.now() + PULSE_START_BOUND; !existsSync(join(runtime, 'pulse', 'native'));) {
-    if (Date.now() > deadline) throw new Error('PulseAudio did not start');
+  for (const deadline = performance.now() + PULSE_START_BOUND; !existsSync(join(runtime, 'pulse', 'native'));) {
+    if (performance.now() > deadline) throw new Error('PulseAudio did not start');
     if (await Promise.race([failed, sleep(50)])) throw new Error('PulseAudio did not start');
   }
   return {

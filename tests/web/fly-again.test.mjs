@@ -114,9 +114,9 @@ function growth(settled, last) {
 // and 14 listeners were still there once, in a run beside two busy
 // processes). Whatever a run leaves behind for good never goes.
 async function measureSettled(game, cdp, settled) {
-  const deadline = Date.now() + LET_GO_WITHIN;
+  const deadline = performance.now() + LET_GO_WITHIN;
   let last = await measure(game, cdp);
-  while (growth(settled, last) && Date.now() < deadline) {
+  while (growth(settled, last) && performance.now() < deadline) {
     await sleep(LET_GO_EVERY);
     last = await measure(game, cdp);
   }
@@ -262,6 +262,8 @@ test('a run that loses its graphics while it starts says so, and "Fly again" pla
 
 // A phone whose sound starts a moment after it is asked to (the first
 // request on each audio context, and every one after it, waits that long).
+// window.__onSoundAsked, if set, is called in a task of its own once the
+// first request comes.
 function slowSoundStart() {
   const wait = 500;  // ms, within the second a run's shutdown gives its sound
   window.__audioContexts = [];
@@ -270,6 +272,7 @@ function slowSoundStart() {
   const asked = new WeakMap();
   AudioContext.prototype.resume = function () {
     if (!asked.has(this)) {
+      if (window.__audioContexts.length === 0 && window.__onSoundAsked) setTimeout(window.__onSoundAsked);
       window.__audioContexts.push(this);
       asked.set(this, new Promise((resolve) => setTimeout(resolve, wait)));
     }
@@ -287,16 +290,22 @@ function slowSoundStart() {
 test('a run whose sound is still starting when "Fly again" ends it closes its sound without errors', async () => {
   const game = await openGame(ground.browser, ground.site.url, { initScripts: [runTap, slowSoundStart] });
   await game.waitForStill();
-  await game.page.keyboard.press('Space');
-  const soundWhenClicked = await game.evaluate(() => new Promise((resolve) => {
+  // The graphics go, and "Fly again" is clicked, as soon as the press has
+  // asked for the sound: well within its half second of starting, however
+  // late this test hears that the press was taken.
+  await game.evaluate(() => {
     const canvas = document.getElementById('canvas');
-    canvas.addEventListener('webglcontextlost', () => setTimeout(() => {
-      const sound = window.__audioContexts[0]?.state;
-      document.getElementById('fly-again').click();
-      resolve(sound);
-    }), { once: true });
-    canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();
-  }));
+    window.__soundWhenClicked = new Promise((resolve) => {
+      canvas.addEventListener('webglcontextlost', () => setTimeout(() => {
+        const sound = window.__audioContexts[0]?.state;
+        document.getElementById('fly-again').click();
+        resolve(sound);
+      }), { once: true });
+    });
+    window.__onSoundAsked = () => canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();
+  });
+  await game.page.keyboard.press('Space');
+  const soundWhenClicked = await game.evaluate(() => window.__soundWhenClicked);
   assert.equal(soundWhenClicked, 'suspended', 'the sound had started before "Fly again"');
   await until(async () => (await game.evaluate(() => window.__mains[0])) !== 'running',
               'the run whose sound was starting to return from main');

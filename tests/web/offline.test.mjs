@@ -61,10 +61,10 @@ test('after one visit it plays with no network; the next build shows on the next
   const { first, build } = await firstVisit(context);
 
   await context.setOffline(true);
-  const reloading = Date.now();
+  const reloading = performance.now();
   await first.page.reload();
   await first.waitForStill(STILL_WITHIN);
-  t.diagnostic(`offline reload to the start message: ${Date.now() - reloading} ms`);
+  t.diagnostic(`offline reload to the start message: ${Math.round(performance.now() - reloading)} ms`);
   assert.equal(await first.build(), build);
   const framesAtStill = await first.frames();
   await first.page.keyboard.press('Space');

@@ -6,10 +6,12 @@ import { spawn } from 'node:child_process';
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Waits until condition() holds (it may be async), or fails naming what.
+// Timed on the monotonic clock: the wall clock of a virtual machine can
+// step ahead by many seconds (seen here: a 30 s wait given up after 3 s).
 export async function until(condition, what, timeout = 10000) {
-  const deadline = Date.now() + timeout;
+  const deadline = performance.now() + timeout;
   while (!(await condition())) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    if (performance.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await sleep(50);
   }
 }

@@ -100,8 +100,8 @@ export const HOVER_PERIOD = 850;
 export function hover(flap) {
   let stopped = false;
   const flapping = (async () => {
-    for (let next = Date.now(); !stopped; next += HOVER_PERIOD) {
-      await sleep(Math.max(0, next - Date.now()));
+    for (let next = performance.now(); !stopped; next += HOVER_PERIOD) {
+      await sleep(Math.max(0, next - performance.now()));
       if (!stopped) await flap();
     }
   })();

@@ -44,12 +44,12 @@ export async function launchWebKit(env) {
     }
     return answer.value;
   };
-  for (const deadline = Date.now() + DRIVER_START_BOUND; ;) {
+  for (const deadline = performance.now() + DRIVER_START_BOUND; ;) {
     try {
       await call('GET', '/status');
       break;
     } catch (error) {
-      if (Date.now() > deadline || driver.exitCode !== null) {
+      if (performance.now() > deadline || driver.exitCode !== null) {
         await endChild(driver);
         throw new Error(`WebKitWebDriver did not start: ${error.message} ${driverSaid}`);
       }
