@@ -12,6 +12,13 @@ node -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' || flags+=(--exp
 # closed still holds its event loop (a rare hang seen here): its results
 # are in by then. Node.js 20.14 and newer.
 if node --test-force-exit -e '' 2> /dev/null; then flags+=(--test-force-exit); fi
+# One test file at a time, on every machine: Node.js would otherwise run as
+# many at once as the machine has cores less one (one at a time on 2 cores,
+# fourteen on 16), and each file's browsers render in software on every
+# core. The fair start's reference is an idle machine at full speed, and the
+# hold, pause and crash tests time rounds of about a second: beside a dozen
+# other browsers they measured the machine, not the game.
+if node --test-concurrency=1 -e '' 2> /dev/null; then flags+=(--test-concurrency=1); fi
 # A test or a hook that hangs fails on its own, by name, long before CI's
 # limit. Node.js 20.11 and newer. The bound holds for each test file as a
 # whole too: the longest (the other engines, the fair start) take about two

@@ -61,6 +61,26 @@ async function spoken(game) {
 }
 
 const press = (game, key) => game.page.keyboard.press(key);
+
+// Keys pressed one after another as quickly as fingers can, each sent to
+// the browser without waiting until the page has taken the one before (as
+// Playwright's presses wait): on a busy machine the page takes each key a
+// frame or more late, and the round of one flap lasts about a second.
+const KEYS = {
+  Space: { key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' ' },
+  KeyP: { key: 'p', code: 'KeyP', windowsVirtualKeyCode: 80, text: 'p' },
+  KeyM: { key: 'm', code: 'KeyM', windowsVirtualKeyCode: 77, text: 'm' },
+  Escape: { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 },
+};
+async function pressInTurn(game, ...names) {
+  const cdp = await game.page.context().newCDPSession(game.page);
+  const events = names.flatMap((name) => {
+    const { text, ...key } = KEYS[name];
+    return [{ type: text ? 'keyDown' : 'rawKeyDown', text, ...key }, { type: 'keyUp', ...key }];
+  });
+  await Promise.all(events.map((event) => cdp.send('Input.dispatchKeyEvent', event)));
+  await cdp.detach();
+}
 const crash = (game) => game.waitForState('over', CRASH_WITHIN);
 
 describe('to a screen reader', () => {
@@ -177,25 +197,22 @@ describe('by keyboard alone', () => {
     await press(game, 'Enter');
     await game.page.waitForFunction(() => document.fullscreenElement === null);
     // The round: space starts it, P holds it, space goes on, M mutes.
-    await press(game, 'Space');
-    await game.waitForState('playing');
-    await press(game, 'KeyP');
+    await pressInTurn(game, 'Space', 'KeyP');
     await game.waitForState('paused');
     assert.equal(await game.held(), true);
-    await press(game, 'Space');
-    await game.waitForState('playing');
-    await press(game, 'KeyM');
+    await pressInTurn(game, 'Space', 'KeyM');
     assert.equal(await game.evaluate(() => document.getElementById('mute').getAttribute('aria-pressed')), 'true');
-    // Over: "Fly again" has the focus, with its ring; Enter flies again.
+    // Over, which only a round gone on reaches: "Fly again" has the focus,
+    // with its ring; Enter flies again.
     await crash(game);
     assert.deepEqual(await focused(game), { id: 'fly-again', ring: true });
     await press(game, 'Enter');
     await game.waitForStill();
     assert.equal((await focused(game)).id, 'canvas', 'the focus did not go back to the game');
     await press(game, 'Space');
-    await game.waitForState('playing');
     assert.equal(await game.evaluate(() => document.getElementById('mute').getAttribute('aria-pressed')), 'true',
                  'the sound came back on with the new round');
+    await crash(game);  // the new round was on
     assert.deepEqual(await game.errors(), []);
     await game.close();
   });
@@ -265,33 +282,54 @@ describe('the player\'s pause', () => {
       await sleep(HELD_LOOKED_AT);  // the first flap's jump plays out meanwhile
       assert.equal(await game.frames(), frames, `frames ran while paused by ${key}`);
     };
-    await press(game, 'Space');  // the first flap
-    await game.waitForState('playing');
-    await press(game, 'KeyP');
+    await pressInTurn(game, 'Space', 'KeyP');  // the first flap, and the pause
     await heldAsHidden('P');
-    // Gone on with space, a while of game time (short of the crash), then
-    // held with Escape: no jump heard in between.
+    // Gone on with space, then held with Escape: no jump heard in between.
+    // A flap plays its jump at the press, whether or not a frame runs before
+    // the hold.
     const from = await recordedSoFar(game);
-    await press(game, 'Space');
-    await game.waitForState('playing');
-    await sleep(AFTER_PRESS / 2);
-    await press(game, 'Escape');
+    await pressInTurn(game, 'Space', 'Escape');
     await heldAsHidden('Escape');
     const recording = await heard(game);
     const goingOn = resample(recording.samples.slice(from), recording.rate, MATCH_RATE);
     assert.ok(bestMatch(goingOn, soundAt('jump.wav')).score < 0.3, 'going on flapped');
-    await press(game, 'KeyP');  // P goes on too
-    await game.waitForState('playing');
+    await press(game, 'KeyP');  // P goes on too: the round plays on to its end
+    await crash(game);
     assert.deepEqual(await game.errors(), []);
     await game.close();
   });
 });
 
 describe('reduced motion', () => {
-  const LOOKS = 6;  // pictures over the first second or so after the crash
-  const SHAKE_SEEN = 4;  // px the shake moves the scene at the least, in that second
+  const LOOKS = 6;  // frames after the crash, looked at one at a time
+  const SHAKE_SEEN = 4;  // px the shake moves the scene at the least, over those frames
   const STILL = 1;  // px: a scene at rest, but for rounding
   const TOP_ROW = 2;  // where towerRuns looks at the top
+
+  // The game put away after each frame drawn once the round is over, and
+  // brought back for the next (as a frozen page and its return are), so
+  // each picture is a frame of its own, a fraction of a frame's game time
+  // after the last however slowly a busy machine takes it: the shake,
+  // which fades within a few seconds, is still strong in every one.
+  const stepAfterTheCrash = (game) => game.evaluate(() => {
+    const stage = document.getElementById('stage');
+    const log = console.log;
+    window.__holdAfterNextFrame = true;
+    console.log = (...line) => {
+      log(...line);
+      if (/^[01]$/.test(String(line[0])) && stage.dataset.state === 'over' && window.__holdAfterNextFrame) {
+        window.__holdAfterNextFrame = false;
+        document.dispatchEvent(new Event('freeze'));
+      }
+    };
+  });
+  async function nextFrameHeld(game) {
+    await game.evaluate(() => {
+      window.__holdAfterNextFrame = true;
+      dispatchEvent(new Event('pageshow'));
+    });
+    await until(() => game.held(), 'the next frame, held');
+  }
 
   // The frames after the crash: the towers' edges inside the picture, in
   // its top row (the aircraft falls through the bottom one), and how far the
@@ -303,14 +341,16 @@ describe('reduced motion', () => {
   // loose to tell one from the other.)
   async function afterTheCrash(game) {
     const looks = [];
+    let picture = null;
     for (let look = 0; look < LOOKS; ++look) {
-      const picture = await game.picture();
+      await nextFrameHeld(game);
+      picture = await game.picture();
       looks.push(towerRuns(picture).filter(([y]) => y === TOP_ROW).flatMap(([, x0, x1]) => [x0, x1])
         .filter((x) => x > 0 && x < picture.width));
     }
     const moved = Math.max(...looks.map((edges) => (edges.length === looks[0].length ?
       Math.max(...edges.map((x, i) => Math.abs(x - looks[0][i]))) : Infinity)));
-    const letters = share(await game.picture(), isLetter);
+    const letters = share(picture, isLetter);
     await game.close();
     return { edges: looks.map((edges) => edges[0]), moved, letters };
   }
@@ -319,9 +359,19 @@ describe('reduced motion', () => {
     const game = await openGame(ground.browser, ground.site.url,
                                 { reducedMotion: reduce ? 'reduce' : 'no-preference' });
     await game.waitForStill();
+    await stepAfterTheCrash(game);
     await press(game, 'Space');
     await crash(game);
-    if (reduceOnceCrashed) await game.page.emulateMedia({ reducedMotion: 'reduce' });  // followed live
+    await until(() => game.held(), 'the first frame after the crash, held');
+    if (reduceOnceCrashed) {
+      // Followed live: mid-shake, once the page has heard of the change
+      // (its own listener comes first).
+      await game.evaluate(() => {
+        matchMedia('(prefers-reduced-motion: reduce)').addEventListener('change', () => { window.__calmed = true; });
+      });
+      await game.page.emulateMedia({ reducedMotion: 'reduce' });
+      await until(() => game.evaluate(() => window.__calmed === true), 'the change of setting');
+    }
     return afterTheCrash(game);
   }
 

@@ -54,6 +54,10 @@ async function oneLoad(options) {
     const roundProblem = onePressRoundProblem(roundFrames, overAt, ONE_PRESS_CRASH);
     const onColumn1 = overAt - roundFrames[0] <= ONE_PRESS_CRASH[1];
     await sleep(SHAKE_SETTLES);
+    // Held first (the page frozen, as a browser freezes it): a picture of
+    // a page that draws no more comes at once, where one of a page drawing
+    // on a CPU 6 times slower beside busy processes took over 30 s.
+    await game.evaluate(() => document.dispatchEvent(new Event('freeze')));
     const standing = towerRuns(await game.picture());
     return {
       frames, message, crashAfter, roundProblem, onColumn1, standing,

@@ -19,6 +19,7 @@ const PAST_FLAP_TOP = 550;  // ms
 // window's start: a busy machine delivered it up to 0.3 s late here.
 const SECOND_PRESS = 590;  // ms into the round
 const CRASH_WITHIN = 8000;  // ms, left alone
+const GONE_ON_FRAMES = 3;  // frames run after going on before the picture is looked at
 // A hidden tab's screenshot is the last picture Chromium composited, which
 // can be one frame older than the last the game drew (a frame takes up to
 // about 0.15 s in a slow root): past the top that is at most about 2.5 units
@@ -72,7 +73,10 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
     }, true);
   });
   // Times in the page as times on this machine's clock, so that this
-  // process keeps them: a page busy drawing answers a moment late.
+  // process keeps them: a page busy drawing answers a moment late. Both
+  // clocks count on from their time origin, and never step as the wall
+  // clock can.
+  const now = () => performance.timeOrigin + performance.now();
   const onClock = (moment) => game.evaluate((name) => new Promise((resolve) => {
     const check = () => {
       const at = name === 'first frame' ? window.__firstFrameAt : window.__pressesAt[1];
@@ -83,11 +87,11 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   }), moment);
   await game.key(...SPACE);
   const roundStart = await onClock('first frame');
-  await sleep(roundStart + SECOND_PRESS - Date.now());
+  await sleep(roundStart + SECOND_PRESS - now());
   await game.key(...SPACE);
   const secondPressAt = await onClock('second press');
   const secondPress = secondPressAt - roundStart;
-  await sleep(secondPressAt + PAST_FLAP_TOP - Date.now());
+  await sleep(secondPressAt + PAST_FLAP_TOP - now());
 
   await other.activate();
   assert.equal(await game.visibility(), 'hidden');
@@ -120,15 +124,32 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
 
   // Going on is no flap: the aircraft goes on from where it was, still in
   // the picture a few frames later. Without the hold, six seconds of fall
-  // in one frame put it a thousand units below the picture.
+  // in one frame put it a thousand units below the picture. The page is
+  // frozen (as a browser freezes it) at the third frame after going on, so
+  // that the picture is that frame's however late the screenshot comes.
+  await game.evaluate((frames) => {
+    const log = console.log;
+    let seen = 0;
+    console.log = (...line) => {
+      log(...line);
+      if (/^[01]$/.test(String(line[0])) && ++seen === frames) document.dispatchEvent(new Event('freeze'));
+    };
+    window.__statesGoingOn = [];
+    document.getElementById('stage').addEventListener('skyhop:state', ({ detail }) => {
+      window.__statesGoingOn.push(detail.state);
+    });
+  }, GONE_ON_FRAMES);
   await game.key(...SPACE);
-  await until(async () => await game.frames() > framesWhenBack + 2, 'frames after going on', 5000);
+  await until(async () => await game.frames() >= framesWhenBack + GONE_ON_FRAMES && await game.held(),
+              'the frames after going on, then the hold', 5000);
   const goneOnRow = meanRow(await game.screenshot());
   assert.ok(goneOnRow !== null, 'the aircraft left the picture at once when the game went on');
   assert.ok(goneOnRow > backRow - 10, `going on flapped: the aircraft rose from row ${backRow} to ${goneOnRow}`);
-  assert.equal(await game.message(), null);
+  assert.deepEqual(await game.evaluate(() => window.__statesGoingOn), ['playing', 'paused'],
+                   'the page did not go on, or did not hold when frozen');
 
-  // Left alone, the round still ends.
+  // Gone on again and left alone, the round still ends.
+  await game.key(...SPACE);
   await game.waitForState('over', CRASH_WITHIN);
   assert.deepEqual(await game.errors(), []);
   await other.close();

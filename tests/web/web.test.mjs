@@ -94,7 +94,7 @@ describe('playing', () => {
     ['a tap', true, (game) => game.page.touchscreen.tap(WIDTH / 2, HEIGHT / 4)],
   ];
   for (const [name, touch, gesture] of gestures) {
-    test(`${name} starts the game and keeps the aircraft in the air`, async () => {
+    test(`${name} starts the game and keeps the aircraft in the air`, async (t) => {
       const game = await openGame(ground.browser, ground.site.url, { touch });
       await game.waitForStill();
       await game.evaluate(() => {
@@ -113,6 +113,7 @@ describe('playing', () => {
       // Frame lines only, after the extents line, as many as the page had
       // animation frames since the still one (a frame missed now and then).
       const [lines, ticks] = [await game.lines(), await game.evaluate(() => window.__ticks)];
+      t.diagnostic(`${lines.length - 2} frames in ${ticks} of the page's animation frames`);
       assert.ok(ticks > 0 && lines.length - 2 >= FRAMES_SHARE * ticks,
                 `${lines.length - 2} frames, ${ticks} animation frames`);
       assert.equal(lines[0], EXTENTS_LINE);
