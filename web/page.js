@@ -17,8 +17,8 @@
 //              still frame          first press              crash
 //   loading -------------> ready -------------> playing -------------> over
 //    ^   ^                                        |  ^                  |
-//    |   |                       hidden, frozen or|  |a press           |
-//    |   |                       put away         v  |(no flap)         |
+//    |   |             P, Escape, hidden, frozen  |  |a press, P, Esc   |
+//    |   |                       or put away      v  |(no flap)         |
 //    |   |                                       paused                 |
 //    |   |                                                              |
 //    |   +------- "Fly again": the run ends and a new one starts <------+
