@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { launchCdp } from './cdp.mjs';
 import { sleep, until } from './processes.mjs';
 import { serve } from './server.mjs';
-import { GO_ON_MESSAGE, SITE, aircraftRows, decodePng } from './skyhop.mjs';
+import { GO_ON_MESSAGE, SITE, aircraftRows, decodePng, freezeAfterFrames } from './skyhop.mjs';
 
 const AWAY = 6000;  // ms
 // A flap climbs for about 0.46 s (30 units/s against 65 units/s²); hidden
@@ -127,18 +127,13 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   // in one frame put it a thousand units below the picture. The page is
   // frozen (as a browser freezes it) at the third frame after going on, so
   // that the picture is that frame's however late the screenshot comes.
-  await game.evaluate((frames) => {
-    const log = console.log;
-    let seen = 0;
-    console.log = (...line) => {
-      log(...line);
-      if (/^[01]$/.test(String(line[0])) && ++seen === frames) document.dispatchEvent(new Event('freeze'));
-    };
+  await game.evaluate(freezeAfterFrames, GONE_ON_FRAMES);
+  await game.evaluate(() => {
     window.__statesGoingOn = [];
     document.getElementById('stage').addEventListener('skyhop:state', ({ detail }) => {
       window.__statesGoingOn.push(detail.state);
     });
-  }, GONE_ON_FRAMES);
+  });
   await game.key(...SPACE);
   await until(async () => await game.frames() >= framesWhenBack + GONE_ON_FRAMES && await game.held(),
               'the frames after going on, then the hold', 5000);

@@ -87,6 +87,19 @@ export function towerRuns(picture) {
   return found;
 }
 
+// Runs in the page (game.evaluate(freezeAfterFrames, count)): once `count`
+// more frames have been drawn, freezes the page as a browser freezes one it
+// puts away, so the game holds on that frame and a picture taken after is
+// of it, however late the screenshot comes on a busy machine.
+export function freezeAfterFrames(count) {
+  const log = console.log;
+  let frames = 0;
+  console.log = (...line) => {
+    log(...line);
+    if (/^[01]$/.test(String(line[0])) && ++frames === count) document.dispatchEvent(new Event('freeze'));
+  };
+}
+
 // ---- Flying ---------------------------------------------------------------------
 
 // Flaps at this pace keep the aircraft about level: a flap climbs for 0.46 s

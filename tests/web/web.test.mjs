@@ -10,8 +10,8 @@ import { sleep, until } from './processes.mjs';
 import { serve } from './server.mjs';
 import {
   EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, HOVER_PERIOD, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH,
-  aircraftRows, aircraftSeen, bestMatch, heard, hover, isLetter, isSky, onePressRoundProblem, recordedSoFar, resample,
-  share, soundAt, towerRuns,
+  aircraftRows, aircraftSeen, bestMatch, freezeAfterFrames, heard, hover, isLetter, isSky, onePressRoundProblem,
+  recordedSoFar, resample, share, soundAt, towerRuns,
 } from './skyhop.mjs';
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
@@ -64,14 +64,7 @@ describe('the page', () => {
     // The page put away a few frames into the round, so that the game holds:
     // the picture then is the round just started, however late this test's
     // screenshot comes on a busy machine.
-    await game.evaluate((count) => {
-      const log = console.log;
-      let frames = 0;
-      console.log = (...line) => {
-        log(...line);
-        if (/^[01]$/.test(String(line[0])) && ++frames === count) document.dispatchEvent(new Event('freeze'));
-      };
-    }, STARTED_FRAMES);
+    await game.evaluate(freezeAfterFrames, STARTED_FRAMES);
     await game.page.keyboard.press('Space');
     await until(async () => await game.frames() >= 1 + STARTED_FRAMES, 'the frames after the press');
     await game.waitForState('paused');  // and not over: the round did not end at once
