@@ -19,7 +19,7 @@
 #include <GLFW/glfw3.h>
 
 #include "game/tunables.h"
-#include "render/shader.h"
+#include "render/programs.h"
 #include "render/window.h"
 
 static void bareFrame()
@@ -34,10 +34,8 @@ int main(int argc, char** argv)
 {
     const bool timeShaders = argc > 1 && strcmp(argv[1], "--shaders") == 0;
     const bool glVersion = argc > 1 && strcmp(argv[1], "--gl-version") == 0;
-    GLFWwindow* window = createGameWindow("bare");
+    GLFWwindow* window = openGameWindow("bare");
     if (!window) return 1;
-    glfwMakeContextCurrent(window);
-    if (!gladLoadGL(glfwGetProcAddress)) return 1;
 
     if (glVersion) {
         printf("%s\n%s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -51,12 +49,7 @@ int main(int argc, char** argv)
     }
     if (timeShaders) {
         const double before = glfwGetTime();
-        Shader plane("./assets/shaders/plane.vs", "./assets/shaders/plane.fs");
-        Shader shadow("./assets/shaders/shadow.vs", "./assets/shaders/shadow.fs");
-        Shader tower("./assets/shaders/tower.vs", "./assets/shaders/tower.fs");
-        Shader debugShader("./assets/shaders/debugShader.vs", "./assets/shaders/debugShader.fs");
-        Shader textShader("./assets/shaders/textShader.vs", "./assets/shaders/textShader.fs");
-        Shader runway("./assets/shaders/runway.vs", "./assets/shaders/runway.fs");
+        buildPrograms();
         glFinish();
         printf("context %.6f\nshaders %.6f\n", before, glfwGetTime() - before);
         return 0;

@@ -23,127 +23,91 @@
 #include "platform/present.h"
 #include "platform/startup.h"
 #include "render/gpu.h"
+#include "render/models.h"
 #include "render/passes.h"
-#include "render/shader.h"
+#include "render/programs.h"
 #include "render/window.h"
-#include "rmdl/rmdl.h"
 
 float shaking = 0.0f;  // see frame.h
+
+namespace {
 
 // The window has always been titled "Why", not "skyhop": players, window
 // rules and the tests know it by that name, so it stays.
 constexpr char windowTitle[] = "Why";
-constexpr char planeModelPath[] = "./assets/models/plane.rmdl";
-constexpr char textModelPath[] = "./assets/models/text.rmdl";
-constexpr char towerModelPath[] = "./assets/models/tower-antennaless.rmdl";
+
+// The aircraft's extents, printed once it is read and before it is uploaded.
+void printExtentsLine(const Mesh& aircraft)
+{
+    const ExtentsLine extents = aircraftExtents(aircraft);
+    printf(extentsLineFormat, extents.halfMaxY, extents.halfMinY, extents.halfMinX, extents.halfMaxX);
+}
+
+void programBuilt(int index)
+{
+    startupStepDone(static_cast<StartupStep>(static_cast<int>(StartupStep::PlaneProgram) + index));
+}
+
+// The audio engine, started at the end of start-up on the desktop; in the
+// browser at the player's first press. MA_SUCCESS, or the library's result
+// after its message.
+ma_result startGameSound(Bird& bird, SoundWatch& soundWatch, ma_engine& engine)
+{
+    if (!soundAtStartup) {
+        bird.engine = nullptr;  // a sound asked for before it starts is lost
+        return MA_SUCCESS;
+    }
+    bird.engine = &engine;  // before any key event can reach the Bird
+    const ma_result result = startSound(soundWatch, &engine);
+    if (result != MA_SUCCESS) printf("%s", soundFailedMessage);
+    return result;
+}
+
+}  // namespace
 
 int main()
 {
-    // ---- Window and GL context ------------------------------------------
-    GLFWwindow* window = createGameWindow(windowTitle);
-    if (!window) {
-        printf("GLFW window failed to open\n");
-        return 1;
-    }
-    glfwMakeContextCurrent(window);
-    if (!gladLoadGL(glfwGetProcAddress)) {
-        printf("OpenGL function pointer initialization failed\n");
-        return 1;
-    }
-    setFixedGlState();
+    GLFWwindow* window = openGameWindow(windowTitle);
+    if (!window) return 1;
     Presenter presenter = startPresenting(window);  // on Wayland, swaps that never wait on the compositor
     startupStepDone(StartupStep::Window);
 
-    // ---- Shader programs (a broken one is reported; start-up goes on) -----
-    // debugShader and runway are built though no pass draws with them (runway
-    // still gets its projection): their files must exist and build, or their
-    // messages are printed, as a modder of the asset files expects.
-    Shader plane("./assets/shaders/plane.vs", "./assets/shaders/plane.fs");
-    startupStepDone(StartupStep::PlaneProgram);
-    Shader shadow("./assets/shaders/shadow.vs", "./assets/shaders/shadow.fs");
-    startupStepDone(StartupStep::ShadowProgram);
-    Shader tower("./assets/shaders/tower.vs", "./assets/shaders/tower.fs");
-    startupStepDone(StartupStep::TowerProgram);
-    Shader debugShader("./assets/shaders/debugShader.vs", "./assets/shaders/debugShader.fs");
-    startupStepDone(StartupStep::DebugProgram);
-    Shader textShader("./assets/shaders/textShader.vs", "./assets/shaders/textShader.fs");
-    startupStepDone(StartupStep::TextProgram);
-    Shader runway("./assets/shaders/runway.vs", "./assets/shaders/runway.fs");
-    startupStepDone(StartupStep::RunwayProgram);
-
-    // ---- Models, each freed as soon as it is on the GPU ------------------
-    Mesh mesh;
-    if (RMDL_Read(&mesh, planeModelPath) != 0) {
-        printf("model read fail\n");
-        return 1;
-    }
-    const ExtentsLine extents = aircraftExtents(mesh);
-    printf(extentsLineFormat, extents.halfMaxY, extents.halfMinY, extents.halfMinX, extents.halfMaxX);
-    const GpuMesh planeMesh = uploadMesh(&mesh);
-
-    if (RMDL_Read(&mesh, textModelPath) != 0) {
-        printf("model read fail\n");
-        return 1;
-    }
-    const GpuMesh textMesh = uploadMesh(&mesh);
-
-    if (RMDL_Read(&mesh, towerModelPath) != 0) {
-        printf("model read fail\n");
-        return 1;
-    }
-    const GpuMesh towerMesh = uploadMesh(&mesh);
+    Programs programs = buildPrograms(programBuilt);
+    Models models;
+    if (!loadModels(&models, printExtentsLine)) return 1;
     startupStepDone(StartupStep::Models);
-
     GLuint towerTexture = 0;
     if (!loadTowerTexture(&towerTexture)) return 1;
     startupStepDone(StartupStep::Texture);
 
-    // ---- Camera, aircraft, light and shadow map --------------------------
-    const glm::mat4 projection = cameraProjection();
-    setProjectionUniforms(plane, tower, runway, projection);
-
+    // Camera, aircraft and its key, light, shadow map, collision boxes.
+    setProjectionUniforms(programs.plane, programs.tower, programs.runway, cameraProjection());
     float lastFrame = static_cast<float>(glfwGetTime());
-
     Bird bird;
     glfwSetWindowUserPointer(window, &bird);
     glfwSetKeyCallback(window, flapCallback);
-
-    const glm::mat4 lightSpaceMat = lightSpaceMatrix();
-    setLightUniforms(shadow, plane, tower, lightSpaceMat);
+    setLightUniforms(programs.shadow, programs.plane, programs.tower, lightSpaceMatrix());
     const ShadowMap shadowMap = createShadowMap();
-
     const BoxTemplates templates = boxTemplates;
     CollisionFlags flags = {};
     float tilt = initialTilt;
     startupStepDone(StartupStep::ShadowMap);
 
-    // ---- Sound (in the browser: at the player's first press) --------------
     ma_engine engine;
     SoundWatch soundWatch;  // brings the sound back after a sound server restart
-    if (soundAtStartup) {
-        bird.engine = &engine;  // before any key event can reach the Bird
-        const ma_result audioResult = startSound(soundWatch, &engine);
-        if (audioResult != MA_SUCCESS) {
-            printf("%s", soundFailedMessage);
-            return audioResult;
-        }
-    } else {
-        bird.engine = nullptr;  // a sound asked for before it starts is lost
-    }
+    const ma_result audioResult = startGameSound(bird, soundWatch, engine);
+    if (audioResult != MA_SUCCESS) return audioResult;
     startupStepDone(StartupStep::Sound);
 
     float towerTime = 0.0f;
     bool playing = true;
     float shakeStrength = fullShake;
-    const PassResources passes{plane, shadow, tower, textShader, planeMesh, textMesh, towerMesh,
-                               towerTexture, shadowMap};
+    const PassResources passes{programs.plane, programs.shadow, programs.tower, programs.textShader,
+                               models.planeMesh, models.textMesh, models.towerMesh, towerTexture, shadowMap};
+    Game game{window,    glfwGetTime, presenter, bird,     engine,    soundWatch, passes,
+              templates, flags,       lastFrame, tilt,     towerTime, playing,    shakeStrength};
+    const int status = runFrameLoop(game);  // until the window is asked to close
 
-    // ---- Frame loop: until the window is asked to close ------------------
-    Game game{window,    glfwGetTime, presenter, bird,     engine, soundWatch, passes,
-              templates, flags,       lastFrame, tilt,     towerTime, playing, shakeStrength};
-    const int status = runFrameLoop(game);
-
-    // ---- Shutdown --------------------------------------------------------
     const bool audioClosed = shutDownSound(soundWatch, bird.engine);
     glfwTerminate();  // takes the window, the context and every GL object
     // A wedged sound server kept an audio thread, which may still use

@@ -30,6 +30,22 @@ char* readTxtFile(const char* path)
     return text;
 }
 
+namespace {
+
+// Prints a failed step's log after its heading: GL gives the log's length,
+// then fills it. One byte more than GL asks for, so an empty log still
+// prints as "".
+template <typename FillLog>
+void printLog(const char* heading, GLint logLength, FillLog fill)
+{
+    char* log = static_cast<char*>(calloc(static_cast<size_t>(logLength) + 1, 1));
+    if (log) fill(logLength, log);
+    printf("%s Log is as follows:\n\n%s\n", heading, log ? log : "");
+    free(log);
+}
+
+}  // namespace
+
 int compileShader(int shader)
 {
     const GLuint id = static_cast<GLuint>(shader);
@@ -37,14 +53,10 @@ int compileShader(int shader)
     GLint status = 0;
     glGetShaderiv(id, GL_COMPILE_STATUS, &status);
     if (status != 0) return 0;
-
     GLint logLength = 0;
     glGetShaderiv(id, GL_INFO_LOG_LENGTH, &logLength);
-    // One byte more than GL asks for, so an empty log still prints as "".
-    char* log = static_cast<char*>(calloc(static_cast<size_t>(logLength) + 1, 1));
-    if (log) glGetShaderInfoLog(id, logLength, nullptr, log);
-    printf("Shader compilation failed. Log is as follows:\n\n%s\n", log ? log : "");
-    free(log);
+    printLog("Shader compilation failed.", logLength,
+             [id](GLint length, char* log) { glGetShaderInfoLog(id, length, nullptr, log); });
     return 1;
 }
 
@@ -57,13 +69,10 @@ int linkProgram(int vertexShader, int fragmentShader, int program)
     GLint status = 0;
     glGetProgramiv(id, GL_LINK_STATUS, &status);
     if (status != 0) return 0;
-
     GLint logLength = 0;
     glGetProgramiv(id, GL_INFO_LOG_LENGTH, &logLength);
-    char* log = static_cast<char*>(calloc(static_cast<size_t>(logLength) + 1, 1));
-    if (log) glGetProgramInfoLog(id, logLength, nullptr, log);
-    printf("Shader program linking failed. Log is as follows:\n\n%s\n", log ? log : "");
-    free(log);
+    printLog("Shader program linking failed.", logLength,
+             [id](GLint length, char* log) { glGetProgramInfoLog(id, length, nullptr, log); });
     return 1;
 }
 

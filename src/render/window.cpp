@@ -1,6 +1,8 @@
 // window.cpp - the game's window and its context.
 #include "render/window.h"
 
+#include <cstdio>
+
 #include "render/gl.h"  // glad before GLFW
 #include <GLFW/glfw3.h>
 
@@ -10,6 +12,8 @@ constexpr int glMajor = 3, glMinor = 3, glSamples = 1;
 #ifdef GLFW_WAYLAND_APP_ID
 constexpr char appId[] = SKYHOP_APP_ID;  // the desktop entry's name, from CMakeLists.txt
 #endif
+
+namespace {
 
 GLFWwindow* createGameWindow(const char* title)
 {
@@ -27,6 +31,8 @@ GLFWwindow* createGameWindow(const char* title)
     return glfwCreateWindow(winX, winY, title, nullptr, nullptr);
 }
 
+// The GL state fixed for the whole run: depth test, multisampling (where GL
+// has the switch; in WebGL 2 the canvas decides) and back-face culling.
 void setFixedGlState()
 {
     glEnable(GL_DEPTH_TEST);
@@ -34,4 +40,22 @@ void setFixedGlState()
     glEnable(GL_MULTISAMPLE);
 #endif
     glEnable(GL_CULL_FACE);
+}
+
+}  // namespace
+
+GLFWwindow* openGameWindow(const char* title)
+{
+    GLFWwindow* window = createGameWindow(title);
+    if (!window) {
+        printf("%s", windowFailedMessage);
+        return nullptr;
+    }
+    glfwMakeContextCurrent(window);
+    if (!gladLoadGL(glfwGetProcAddress)) {
+        printf("%s", loaderFailedMessage);
+        return nullptr;
+    }
+    setFixedGlState();
+    return window;
 }

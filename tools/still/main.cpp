@@ -19,10 +19,10 @@
 #include "game/towers.h"
 #include "game/tunables.h"
 #include "render/gpu.h"
+#include "render/models.h"
 #include "render/passes.h"
-#include "render/shader.h"
+#include "render/programs.h"
 #include "render/window.h"
-#include "rmdl/rmdl.h"
 
 namespace {
 
@@ -34,14 +34,29 @@ constexpr double stillBobClock = 0.4;
 constexpr float stillTowerTime = 1.45f;
 constexpr int rgbChannels = 3;
 
-bool loadMesh(const char* path, GpuMesh* out)
+FrameMatrices stillMoment()
 {
-    Mesh mesh;
-    if (RMDL_Read(&mesh, path) != 0) {
-        printf("model read fail\n");
+    FrameMatrices frame;
+    frame.view = shakeView(0.0f, glm::vec3(0.0f), fullShake);
+    frame.planeModel = planeModelMatrix(stillHeight, stillTilt);
+    frame.planeNrmModel = normalMatrix(frame.planeModel);
+    frame.towers = towerMatrices(towerLayout(stillBobClock, stillBobClock, stillTowerTime));
+    return frame;
+}
+
+// What the frame drew, as a PNG (bottom row first in GL, top row first in PNG).
+bool writeFrame(const char* path)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(winX) * winY * rgbChannels);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, winX, winY, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    const int stride = winX * rgbChannels;
+    if (!stbi_write_png(path, winX, winY, rgbChannels, pixels.data() + static_cast<size_t>(stride) * (winY - 1),
+                        -stride)) {
+        printf("cannot write %s\n", path);
         return false;
     }
-    *out = uploadMesh(&mesh);
     return true;
 }
 
@@ -55,58 +70,23 @@ int main(int argc, char** argv)
     }
     const bool crashed = argc == 3;
 
-    GLFWwindow* window = createGameWindow("Why");  // the game's own framebuffer
-    if (!window) {
-        printf("GLFW window failed to open\n");
-        return 1;
-    }
-    glfwMakeContextCurrent(window);
-    if (!gladLoadGL(glfwGetProcAddress)) {
-        printf("OpenGL function pointer initialization failed\n");
-        return 1;
-    }
-    setFixedGlState();
-
-    Shader plane("./assets/shaders/plane.vs", "./assets/shaders/plane.fs");
-    Shader shadow("./assets/shaders/shadow.vs", "./assets/shaders/shadow.fs");
-    Shader tower("./assets/shaders/tower.vs", "./assets/shaders/tower.fs");
-    Shader textShader("./assets/shaders/textShader.vs", "./assets/shaders/textShader.fs");
-    Shader runway("./assets/shaders/runway.vs", "./assets/shaders/runway.fs");
-
-    GpuMesh planeMesh, textMesh, towerMesh;
-    if (!loadMesh("./assets/models/plane.rmdl", &planeMesh) || !loadMesh("./assets/models/text.rmdl", &textMesh) ||
-        !loadMesh("./assets/models/tower-antennaless.rmdl", &towerMesh)) {
-        return 1;
-    }
+    if (!openGameWindow("Why")) return 1;  // the game's own framebuffer
+    Programs programs = buildPrograms();
+    Models models;
+    if (!loadModels(&models)) return 1;
     GLuint towerTexture = 0;
     if (!loadTowerTexture(&towerTexture)) return 1;
-    setProjectionUniforms(plane, tower, runway, cameraProjection());
-    setLightUniforms(shadow, plane, tower, lightSpaceMatrix());
+    setProjectionUniforms(programs.plane, programs.tower, programs.runway, cameraProjection());
+    setLightUniforms(programs.shadow, programs.plane, programs.tower, lightSpaceMatrix());
     const ShadowMap shadowMap = createShadowMap();
-    const PassResources passes{plane, shadow, tower, textShader, planeMesh, textMesh, towerMesh,
-                               towerTexture, shadowMap};
+    const PassResources passes{programs.plane, programs.shadow, programs.tower, programs.textShader,
+                               models.planeMesh, models.textMesh, models.towerMesh, towerTexture, shadowMap};
 
-    FrameMatrices frame;
-    frame.view = shakeView(0.0f, glm::vec3(0.0f), fullShake);
-    frame.planeModel = planeModelMatrix(stillHeight, stillTilt);
-    frame.planeNrmModel = normalMatrix(frame.planeModel);
-    frame.towers = towerMatrices(towerLayout(stillBobClock, stillBobClock, stillTowerTime));
-
+    const FrameMatrices frame = stillMoment();
     drawShadowPass(passes, frame);
     drawScenePass(passes, frame, Viewport{winX, winY});
     if (crashed) drawOverlay(passes);
-
-    // Read back what the frame drew (bottom row first in GL, top row first in PNG).
-    std::vector<unsigned char> pixels(static_cast<size_t>(winX) * winY * rgbChannels);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, winX, winY, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    const int stride = winX * rgbChannels;
-    if (!stbi_write_png(argv[1], winX, winY, rgbChannels, pixels.data() + static_cast<size_t>(stride) * (winY - 1),
-                        -stride)) {
-        printf("cannot write %s\n", argv[1]);
-        return 1;
-    }
+    if (!writeFrame(argv[1])) return 1;
     glfwTerminate();
     return 0;
 }
