@@ -106,10 +106,9 @@ constexpr float tailX = 14.0f;
 constexpr float finTopY = 11.013332f;
 constexpr float propTipY = -2.0f;
 
-Tris aircraft()
+// Fuselage: sections from the nose to the tail (x, half width, bottom, top).
+void addFuselage(Tris& t)
 {
-    Tris t;
-    // Fuselage: sections from the nose to the tail (x, half width, bottom, top).
     const float hull[][4] = {
         {noseX + 0.6f, 0.5f, 0.2f, 1.1f},
         {-14.0f, 1.4f, -0.7f, 2.1f},
@@ -125,54 +124,65 @@ Tris aircraft()
         sectionX(b, hull[i + 1][0], hull[i + 1][1], hull[i + 1][2], hull[i + 1][3]);
         addSegment(t, a, b);
     }
-    // Canopy: a wedge on the fuselage behind the engine.
-    {
-        glm::vec3 a[4], b[4];
-        sectionX(a, -11.5f, 0.9f, 2.3f, 2.4f);
-        sectionX(b, -6.5f, 1.0f, 2.3f, 3.9f);
-        addSegment(t, a, b);
-        glm::vec3 c[4];
-        sectionX(c, -4.5f, 0.8f, 2.3f, 2.6f);
-        addSegment(t, b, c);
-    }
-    // Propeller hub and blade in front of the nose.
+}
+
+// Canopy: a wedge on the fuselage behind the engine; then the propeller's
+// hub and blade in front of the nose.
+void addCanopyAndPropeller(Tris& t)
+{
+    glm::vec3 a[4], b[4], c[4];
+    sectionX(a, -11.5f, 0.9f, 2.3f, 2.4f);
+    sectionX(b, -6.5f, 1.0f, 2.3f, 3.9f);
+    addSegment(t, a, b);
+    sectionX(c, -4.5f, 0.8f, 2.3f, 2.6f);
+    addSegment(t, b, c);
     addBox(t, {noseX + 0.15f, 0.25f, -0.45f}, {noseX + 0.6f, 1.05f, 0.45f});
     addBox(t, {noseX, propTipY, -0.25f}, {noseX + 0.15f, 3.3f, 0.25f});
-    // Main wings: swept back, thin, through the fuselage, tips raised so
-    // that the fixed side-on camera sees them as more than a line.
-    {
-        constexpr float wingSpan = 13.0f, tipRise = 2.4f;
-        glm::vec3 a[4], b[4];
-        a[0] = {-10.0f, -0.5f, 0.0f}; a[1] = {-4.5f, -0.5f, 0.0f};
-        a[2] = {-4.5f, 0.1f, 0.0f};   a[3] = {-10.0f, 0.1f, 0.0f};
-        for (int side = -1; side <= 1; side += 2) {
-            const float tip = wingSpan * static_cast<float>(side);
-            b[0] = {-8.0f, tipRise - 0.2f, tip}; b[1] = {-5.2f, tipRise - 0.2f, tip};
-            b[2] = {-5.2f, tipRise + 0.15f, tip}; b[3] = {-8.0f, tipRise + 0.15f, tip};
-            addSegment(t, a, b);
-        }
-    }
-    // Tailplane.
-    {
-        glm::vec3 a[4], b[4];
-        a[0] = {9.0f, 1.5f, 0.0f};  a[1] = {13.5f, 1.5f, 0.0f};
-        a[2] = {13.5f, 1.8f, 0.0f}; a[3] = {9.0f, 1.8f, 0.0f};
-        for (int side = -1; side <= 1; side += 2) {
-            const float tip = 5.5f * static_cast<float>(side);
-            b[0] = {11.5f, 1.55f, tip}; b[1] = {13.6f, 1.55f, tip};
-            b[2] = {13.6f, 1.75f, tip}; b[3] = {11.5f, 1.75f, tip};
-            addSegment(t, a, b);
-        }
-    }
-    // Fin: swept, from the top of the tail up to the fin's tip.
-    {
-        glm::vec3 a[4], b[4];
-        a[0] = {7.0f, 2.0f, -0.3f}; a[1] = {7.0f, 2.0f, 0.3f};
-        a[2] = {tailX, 2.0f, 0.3f}; a[3] = {tailX, 2.0f, -0.3f};
-        b[0] = {11.6f, finTopY, -0.15f}; b[1] = {11.6f, finTopY, 0.15f};
-        b[2] = {13.8f, finTopY, 0.15f};  b[3] = {13.8f, finTopY, -0.15f};
+}
+
+// Main wings: swept back, thin, through the fuselage, tips raised so that
+// the fixed side-on camera sees them as more than a line. Then the
+// tailplane.
+void addWings(Tris& t)
+{
+    constexpr float wingSpan = 13.0f, tipRise = 2.4f;
+    glm::vec3 a[4], b[4];
+    a[0] = {-10.0f, -0.5f, 0.0f}; a[1] = {-4.5f, -0.5f, 0.0f};
+    a[2] = {-4.5f, 0.1f, 0.0f};   a[3] = {-10.0f, 0.1f, 0.0f};
+    for (int side = -1; side <= 1; side += 2) {
+        const float tip = wingSpan * static_cast<float>(side);
+        b[0] = {-8.0f, tipRise - 0.2f, tip}; b[1] = {-5.2f, tipRise - 0.2f, tip};
+        b[2] = {-5.2f, tipRise + 0.15f, tip}; b[3] = {-8.0f, tipRise + 0.15f, tip};
         addSegment(t, a, b);
     }
+    a[0] = {9.0f, 1.5f, 0.0f};  a[1] = {13.5f, 1.5f, 0.0f};
+    a[2] = {13.5f, 1.8f, 0.0f}; a[3] = {9.0f, 1.8f, 0.0f};
+    for (int side = -1; side <= 1; side += 2) {
+        const float tip = 5.5f * static_cast<float>(side);
+        b[0] = {11.5f, 1.55f, tip}; b[1] = {13.6f, 1.55f, tip};
+        b[2] = {13.6f, 1.75f, tip}; b[3] = {11.5f, 1.75f, tip};
+        addSegment(t, a, b);
+    }
+}
+
+// Fin: swept, from the top of the tail up to the fin's tip.
+void addFin(Tris& t)
+{
+    glm::vec3 a[4], b[4];
+    a[0] = {7.0f, 2.0f, -0.3f}; a[1] = {7.0f, 2.0f, 0.3f};
+    a[2] = {tailX, 2.0f, 0.3f}; a[3] = {tailX, 2.0f, -0.3f};
+    b[0] = {11.6f, finTopY, -0.15f}; b[1] = {11.6f, finTopY, 0.15f};
+    b[2] = {13.8f, finTopY, 0.15f};  b[3] = {13.8f, finTopY, -0.15f};
+    addSegment(t, a, b);
+}
+
+Tris aircraft()
+{
+    Tris t;
+    addFuselage(t);
+    addCanopyAndPropeller(t);
+    addWings(t);
+    addFin(t);
     return t;
 }
 

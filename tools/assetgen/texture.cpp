@@ -55,51 +55,60 @@ uint8_t toByte(float v)
 
 }  // namespace
 
+namespace {
+
+struct Rgb {
+    float r, g, b;
+};
+
+// One texel of the facade: concrete, or a window's frame, lit glass or dark glass.
+Rgb facade(int x, int y)
+{
+    constexpr int bayW = texW / windowsAcross, floorH = texH / floors;
+    constexpr int marginX = 9, sillH = 16, lintelH = 10, frame = 3;
+    // Warm grey concrete with a little grain and wide stains.
+    const float grain = unit(hash(static_cast<uint32_t>(x + y * texW) ^ 0x5bd1e995U)) * 0.06f;
+    const float stain = tiledNoise(x, y, 32, 0x1234U) * 0.10f;
+    Rgb c{0.62f + grain + stain, 0.58f + grain + stain, 0.52f + grain + stain};
+
+    const int bay = x / bayW, floor = y / floorH;
+    const int bx = x % bayW, fy = y % floorH;
+    // A darker band where each floor's slab meets the facade.
+    if (fy < 4) { c.r *= 0.72f; c.g *= 0.72f; c.b *= 0.74f; }
+
+    const bool inWindow = bx >= marginX && bx < bayW - marginX && fy >= sillH && fy < floorH - lintelH;
+    if (!inWindow) return c;
+    const bool onFrame = bx < marginX + frame || bx >= bayW - marginX - frame || fy < sillH + frame ||
+                         fy >= floorH - lintelH - frame || std::abs(bx - bayW / 2) < 2;
+    const uint32_t h = hash(static_cast<uint32_t>(bay + 31 * floor) ^ 0x9e3779b9U);
+    const bool litWindow = (h % 100U) < 35U;
+    const float t = static_cast<float>(fy - sillH) / static_cast<float>(floorH - lintelH - sillH);
+    if (onFrame) return {0.20f, 0.21f, 0.23f};
+    if (litWindow) {
+        // Warm interior light, brighter towards the ceiling.
+        const float glow = 0.85f + 0.15f * t;
+        return {1.00f * glow, 0.83f * glow, 0.46f * glow};
+    }
+    // Dark glass reflecting the sky: a vertical gradient.
+    return {0.16f + 0.18f * t, 0.24f + 0.22f * t, 0.34f + 0.26f * t};
+}
+
+}  // namespace
+
 bool writeTexture(const std::string& assetsDir)
 {
     const std::string dir = assetsDir + "/textures";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
 
-    const int bayW = texW / windowsAcross, floorH = texH / floors;
-    const int marginX = 9, sillH = 16, lintelH = 10, frame = 3;
     std::vector<uint8_t> pixels(static_cast<size_t>(texW) * texH * channels);
     for (int y = 0; y < texH; ++y) {
         for (int x = 0; x < texW; ++x) {
-            // Warm grey concrete with a little grain and wide stains.
-            const float grain = unit(hash(static_cast<uint32_t>(x + y * texW) ^ 0x5bd1e995U)) * 0.06f;
-            const float stain = tiledNoise(x, y, 32, 0x1234U) * 0.10f;
-            float r = 0.62f + grain + stain, g = 0.58f + grain + stain, b = 0.52f + grain + stain;
-
-            const int bay = x / bayW, floor = y / floorH;
-            const int bx = x % bayW, fy = y % floorH;
-            // A darker band where each floor's slab meets the facade.
-            if (fy < 4) { r *= 0.72f; g *= 0.72f; b *= 0.74f; }
-
-            const bool inWindow = bx >= marginX && bx < bayW - marginX &&
-                                  fy >= sillH && fy < floorH - lintelH;
-            if (inWindow) {
-                const bool onFrame = bx < marginX + frame || bx >= bayW - marginX - frame ||
-                                     fy < sillH + frame || fy >= floorH - lintelH - frame ||
-                                     std::abs(bx - bayW / 2) < 2;
-                const uint32_t h = hash(static_cast<uint32_t>(bay + 31 * floor) ^ 0x9e3779b9U);
-                const bool litWindow = (h % 100U) < 35U;
-                const float t = static_cast<float>(fy - sillH) / static_cast<float>(floorH - lintelH - sillH);
-                if (onFrame) {
-                    r = 0.20f; g = 0.21f; b = 0.23f;
-                } else if (litWindow) {
-                    // Warm interior light, brighter towards the ceiling.
-                    const float glow = 0.85f + 0.15f * t;
-                    r = 1.00f * glow; g = 0.83f * glow; b = 0.46f * glow;
-                } else {
-                    // Dark glass reflecting the sky: a vertical gradient.
-                    r = 0.16f + 0.18f * t; g = 0.24f + 0.22f * t; b = 0.34f + 0.26f * t;
-                }
-            }
+            const Rgb c = facade(x, y);
             uint8_t* p = &pixels[(static_cast<size_t>(y) * texW + x) * channels];
-            p[0] = toByte(r);
-            p[1] = toByte(g);
-            p[2] = toByte(b);
+            p[0] = toByte(c.r);
+            p[1] = toByte(c.g);
+            p[2] = toByte(c.b);
         }
     }
 
@@ -113,6 +122,5 @@ bool writeTexture(const std::string& assetsDir)
         fprintf(stderr, "assetgen: could not encode the tower picture\n");
         return false;
     }
-    const bool ok = writeFileAtomically(dir + "/tower.png", png.data(), png.size());
-    return ok;
+    return writeFileAtomically(dir + "/tower.png", png.data(), png.size());
 }

@@ -35,6 +35,95 @@ struct Pixel {
 
 float edge(glm::vec2 a, glm::vec2 b, glm::vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
 
+// The supersampled picture: n by n samples of the model seen by view.
+struct Raster {
+    int n;
+    glm::mat4 view;
+    std::vector<glm::vec3> p;  // each vertex in view space
+    float scale;
+    glm::vec2 centre;
+    std::vector<Pixel> image;
+
+    glm::vec2 toScreen(glm::vec3 v) const
+    {
+        return glm::vec2((v.x - centre.x) * scale + static_cast<float>(n) * 0.5f,
+                         (centre.y - v.y) * scale + static_cast<float>(n) * 0.5f);
+    }
+};
+
+// A three-quarter view from ahead and above, nose to the right, fitted to
+// the picture within its margin.
+Raster framed(const Mesh& mesh, int size)
+{
+    Raster r;
+    r.n = size * supersample;
+    r.view = glm::mat4(1.0f);
+    r.view = glm::rotate(r.view, glm::radians(20.0f), glm::vec3(1, 0, 0));
+    r.view = glm::rotate(r.view, glm::radians(150.0f), glm::vec3(0, 1, 0));
+    r.p.resize(mesh.vertexCount);
+    glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        r.p[i] = glm::vec3(r.view * glm::vec4(mesh.vertices[i].position, 1.0f));
+        lo = glm::min(lo, glm::vec2(r.p[i]));
+        hi = glm::max(hi, glm::vec2(r.p[i]));
+    }
+    r.scale = static_cast<float>(r.n) * (1.0f - 2.0f * margin) / std::max(hi.x - lo.x, hi.y - lo.y);
+    r.centre = (lo + hi) * 0.5f;
+    r.image.resize(static_cast<size_t>(r.n) * r.n);
+    return r;
+}
+
+// Triangle t (its first vertex's index), flat shaded, into the depth-tested samples.
+void drawTriangle(Raster& r, const Mesh& mesh, uint32_t t)
+{
+    const glm::vec3 normal = glm::normalize(glm::mat3(r.view) * mesh.vertices[t].normal);
+    if (normal.z <= 0.0f) return;  // faces away from the viewer
+    const glm::vec3 base = mesh.vertices[t].position.y > finColourAbove ? finColour : bodyColour;
+    const glm::vec3 colour = base * (ambient + (1.0f - ambient) * std::max(0.0f, glm::dot(normal, toLight)));
+    const glm::vec2 a = r.toScreen(r.p[t]), b = r.toScreen(r.p[t + 1]), c = r.toScreen(r.p[t + 2]);
+    const float area = edge(a, b, c);
+    if (std::fabs(area) < 1e-6f) return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+    const int x1 = std::min(r.n - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+    const int y1 = std::min(r.n - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const glm::vec2 q(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            const float wa = edge(b, c, q) / area, wb = edge(c, a, q) / area, wc = edge(a, b, q) / area;
+            if (wa < 0 || wb < 0 || wc < 0) continue;
+            const float depth = -(wa * r.p[t].z + wb * r.p[t + 1].z + wc * r.p[t + 2].z);
+            Pixel& px = r.image[static_cast<size_t>(y) * r.n + x];
+            if (depth < px.depth) px = Pixel{colour, depth, true};
+        }
+    }
+}
+
+// Each supersample block averaged; coverage becomes alpha, so edges are smooth.
+std::vector<unsigned char> downsampled(const Raster& r, int size)
+{
+    std::vector<unsigned char> rgba(static_cast<size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            glm::vec3 sum(0.0f);
+            int covered = 0;
+            for (int sy = 0; sy < supersample; ++sy)
+                for (int sx = 0; sx < supersample; ++sx) {
+                    const Pixel& px = r.image[static_cast<size_t>(y * supersample + sy) * r.n + x * supersample + sx];
+                    if (px.covered) {
+                        sum += px.colour;
+                        ++covered;
+                    }
+                }
+            unsigned char* out = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+            const glm::vec3 c = covered ? sum / static_cast<float>(covered) : glm::vec3(0.0f);
+            for (int k = 0; k < 3; ++k) out[k] = static_cast<unsigned char>(std::lround(std::min(1.0f, c[k]) * 255.0f));
+            out[3] = static_cast<unsigned char>(covered * 255 / (supersample * supersample));
+        }
+    }
+    return rgba;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -53,71 +142,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "skyhop-icon: cannot read %s\n", argv[1]);
         return 1;
     }
-
-    // A three-quarter view from ahead and above, nose to the right.
-    glm::mat4 view = glm::mat4(1.0f);
-    view = glm::rotate(view, glm::radians(20.0f), glm::vec3(1, 0, 0));
-    view = glm::rotate(view, glm::radians(150.0f), glm::vec3(0, 1, 0));
-    std::vector<glm::vec3> p(mesh.vertexCount);
-    glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
-        p[i] = glm::vec3(view * glm::vec4(mesh.vertices[i].position, 1.0f));
-        lo = glm::min(lo, glm::vec2(p[i]));
-        hi = glm::max(hi, glm::vec2(p[i]));
-    }
-    const int n = size * supersample;
-    const float scale = static_cast<float>(n) * (1.0f - 2.0f * margin) / std::max(hi.x - lo.x, hi.y - lo.y);
-    const glm::vec2 centre = (lo + hi) * 0.5f;
-    auto toScreen = [&](glm::vec3 v) {
-        return glm::vec2((v.x - centre.x) * scale + n * 0.5f, (centre.y - v.y) * scale + n * 0.5f);
-    };
-
-    std::vector<Pixel> image(static_cast<size_t>(n) * n);
-    for (uint32_t t = 0; t + 2 < mesh.vertexCount; t += 3) {
-        const glm::vec3 normal = glm::normalize(glm::mat3(view) * mesh.vertices[t].normal);
-        if (normal.z <= 0.0f) continue;  // faces away from the viewer
-        const glm::vec3 base = mesh.vertices[t].position.y > finColourAbove ? finColour : bodyColour;
-        const glm::vec3 colour = base * (ambient + (1.0f - ambient) * std::max(0.0f, glm::dot(normal, toLight)));
-        const glm::vec2 a = toScreen(p[t]), b = toScreen(p[t + 1]), c = toScreen(p[t + 2]);
-        const float area = edge(a, b, c);
-        if (std::fabs(area) < 1e-6f) continue;
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-        const int x1 = std::min(n - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-        const int y1 = std::min(n - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                const glm::vec2 q(x + 0.5f, y + 0.5f);
-                const float wa = edge(b, c, q) / area, wb = edge(c, a, q) / area, wc = edge(a, b, q) / area;
-                if (wa < 0 || wb < 0 || wc < 0) continue;
-                const float depth = -(wa * p[t].z + wb * p[t + 1].z + wc * p[t + 2].z);
-                Pixel& px = image[static_cast<size_t>(y) * n + x];
-                if (depth < px.depth) px = Pixel{colour, depth, true};
-            }
-        }
-    }
+    Raster raster = framed(mesh, size);
+    for (uint32_t t = 0; t + 2 < mesh.vertexCount; t += 3) drawTriangle(raster, mesh, t);
     RMDL_Free_Mesh(&mesh);
-
-    // Average each 4x4 block; coverage becomes alpha, so edges are smooth.
-    std::vector<unsigned char> rgba(static_cast<size_t>(size) * size * 4);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            glm::vec3 sum(0.0f);
-            int covered = 0;
-            for (int sy = 0; sy < supersample; ++sy)
-                for (int sx = 0; sx < supersample; ++sx) {
-                    const Pixel& px = image[static_cast<size_t>(y * supersample + sy) * n + x * supersample + sx];
-                    if (px.covered) {
-                        sum += px.colour;
-                        ++covered;
-                    }
-                }
-            unsigned char* out = &rgba[(static_cast<size_t>(y) * size + x) * 4];
-            const glm::vec3 c = covered ? sum / static_cast<float>(covered) : glm::vec3(0.0f);
-            for (int k = 0; k < 3; ++k) out[k] = static_cast<unsigned char>(std::lround(std::min(1.0f, c[k]) * 255.0f));
-            out[3] = static_cast<unsigned char>(covered * 255 / (supersample * supersample));
-        }
-    }
+    const std::vector<unsigned char> rgba = downsampled(raster, size);
     if (!stbi_write_png(argv[2], size, size, 4, rgba.data(), size * 4)) {
         fprintf(stderr, "skyhop-icon: cannot write %s\n", argv[2]);
         return 1;

@@ -28,6 +28,78 @@ bool inRange(int index, size_t values, size_t per)
 
 }  // namespace
 
+namespace {
+
+// One corner of a face: its position, texture coordinate and (when the OBJ
+// gives a usable one) its normal, scaled to unit length. False after saying
+// why, for an index that points nowhere; haveNormal false when the corner
+// brings none.
+bool readCorner(const std::string& objPath, const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
+                const tinyobj::index_t& idx, Vertex* corner, bool* haveNormal)
+{
+    if (!inRange(idx.vertex_index, attrib.vertices.size(), 3)) {
+        fprintf(stderr, "rmdl: cannot import %s: a face in '%s' refers to vertex %d of %zu\n", objPath.c_str(),
+                shape.name.c_str(), idx.vertex_index + 1, attrib.vertices.size() / 3);
+        return false;
+    }
+    corner->position = at3(attrib.vertices, idx.vertex_index);
+    corner->texCoord = glm::vec2(0.0f);
+    if (idx.texcoord_index >= 0) {
+        if (!inRange(idx.texcoord_index, attrib.texcoords.size(), 2)) {
+            fprintf(stderr, "rmdl: cannot import %s: a face refers to texture coordinate %d of %zu\n",
+                    objPath.c_str(), idx.texcoord_index + 1, attrib.texcoords.size() / 2);
+            return false;
+        }
+        corner->texCoord = glm::vec2(attrib.texcoords[2 * idx.texcoord_index],
+                                     attrib.texcoords[2 * idx.texcoord_index + 1]);
+    }
+    *haveNormal = false;
+    if (idx.normal_index >= 0 && inRange(idx.normal_index, attrib.normals.size(), 3)) {
+        glm::vec3 n3 = at3(attrib.normals, idx.normal_index);
+        const float len = glm::length(n3);
+        // Kept as given when already unit length; scaled to unit otherwise.
+        if (len > 0.0f && std::fabs(len - 1.0f) > unitExact) n3 /= len;
+        corner->normal = n3;
+        *haveNormal = len > 0.0f;
+    }
+    return true;
+}
+
+// Every face of the shape as three vertices; false after saying why.
+bool appendShape(const std::string& objPath, const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape,
+                 std::vector<Vertex>* vertices)
+{
+    size_t offset = 0;
+    for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f) {
+        const size_t n = shape.mesh.num_face_vertices[f];
+        if (n != 3) {
+            fprintf(stderr, "rmdl: cannot import %s: a face with %zu corners could not be triangulated\n",
+                    objPath.c_str(), n);
+            return false;
+        }
+        Vertex corner[3];
+        bool haveNormals = true;
+        for (size_t k = 0; k < 3; ++k) {
+            bool haveNormal = false;
+            if (!readCorner(objPath, attrib, shape, shape.mesh.indices[offset + k], &corner[k], &haveNormal)) {
+                return false;
+            }
+            haveNormals = haveNormals && haveNormal;
+        }
+        if (!haveNormals) {  // flat: the face's own normal, from its winding
+            glm::vec3 n3 = glm::cross(corner[1].position - corner[0].position, corner[2].position - corner[0].position);
+            const float len = glm::length(n3);
+            n3 = len > 0.0f ? n3 / len : glm::vec3(0.0f, 0.0f, 1.0f);
+            for (Vertex& v : corner) v.normal = n3;
+        }
+        vertices->insert(vertices->end(), corner, corner + 3);
+        offset += 3;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool importObj(const std::string& objPath, const std::string& rmdlPath)
 {
     std::error_code ec;
@@ -44,58 +116,9 @@ bool importObj(const std::string& objPath, const std::string& rmdlPath)
         fprintf(stderr, "rmdl: cannot import %s: %s\n", objPath.c_str(), err.empty() ? "unreadable OBJ" : err.c_str());
         return false;
     }
-
     std::vector<Vertex> vertices;
     for (const tinyobj::shape_t& shape : shapes) {
-        size_t offset = 0;
-        for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f) {
-            const size_t n = shape.mesh.num_face_vertices[f];
-            if (n != 3) {
-                fprintf(stderr, "rmdl: cannot import %s: a face with %zu corners could not be triangulated\n",
-                        objPath.c_str(), n);
-                return false;
-            }
-            Vertex corner[3];
-            bool haveNormals = true;
-            for (size_t k = 0; k < 3; ++k) {
-                const tinyobj::index_t& idx = shape.mesh.indices[offset + k];
-                if (!inRange(idx.vertex_index, attrib.vertices.size(), 3)) {
-                    fprintf(stderr, "rmdl: cannot import %s: a face in '%s' refers to vertex %d of %zu\n",
-                            objPath.c_str(), shape.name.c_str(), idx.vertex_index + 1, attrib.vertices.size() / 3);
-                    return false;
-                }
-                corner[k].position = at3(attrib.vertices, idx.vertex_index);
-                corner[k].texCoord = glm::vec2(0.0f);
-                if (idx.texcoord_index >= 0) {
-                    if (!inRange(idx.texcoord_index, attrib.texcoords.size(), 2)) {
-                        fprintf(stderr, "rmdl: cannot import %s: a face refers to texture coordinate %d of %zu\n",
-                                objPath.c_str(), idx.texcoord_index + 1, attrib.texcoords.size() / 2);
-                        return false;
-                    }
-                    corner[k].texCoord = glm::vec2(attrib.texcoords[2 * idx.texcoord_index],
-                                                   attrib.texcoords[2 * idx.texcoord_index + 1]);
-                }
-                if (idx.normal_index >= 0 && inRange(idx.normal_index, attrib.normals.size(), 3)) {
-                    glm::vec3 n3 = at3(attrib.normals, idx.normal_index);
-                    const float len = glm::length(n3);
-                    // Kept as given when already unit length; scaled to unit otherwise.
-                    if (len > 0.0f && std::fabs(len - 1.0f) > unitExact) n3 /= len;
-                    corner[k].normal = n3;
-                    haveNormals = haveNormals && len > 0.0f;
-                } else {
-                    haveNormals = false;
-                }
-            }
-            if (!haveNormals) {  // flat: the face's own normal, from its winding
-                glm::vec3 n3 = glm::cross(corner[1].position - corner[0].position,
-                                          corner[2].position - corner[0].position);
-                const float len = glm::length(n3);
-                n3 = len > 0.0f ? n3 / len : glm::vec3(0.0f, 0.0f, 1.0f);
-                for (Vertex& v : corner) v.normal = n3;
-            }
-            vertices.insert(vertices.end(), corner, corner + 3);
-            offset += 3;
-        }
+        if (!appendShape(objPath, attrib, shape, &vertices)) return false;
     }
     if (vertices.empty()) {
         fprintf(stderr, "rmdl: cannot import %s: it has no faces\n", objPath.c_str());
