@@ -65,7 +65,7 @@ if [ "$PROFILE" = all ]; then
   # package-lock.json below). SKYHOP_SETUP_WEB=0 leaves them out, for a
   # system without Node.js 20.
   if [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
-    PACKAGES+=(emscripten zopfli chromium firefox-esr webkit2gtk-driver)
+    PACKAGES+=(emscripten esbuild zopfli chromium firefox-esr webkit2gtk-driver)
   fi
   if [ "$VERSION_CODENAME" = trixie ]; then
     # GLFW 3.4 plays natively on Wayland, tested under a headless compositor

@@ -17,6 +17,7 @@ import tempfile
 import threading
 import time
 import unittest
+import wave
 
 from Xlib import X, display as xdisplay, protocol, XK
 from Xlib.ext import xtest
@@ -397,6 +398,10 @@ class GameTestCase(unittest.TestCase):
         self.assertTrue(hover(game, seconds, look, band=True),
                         f"no climb seen while space was pressed; mean rows seen {seen}")
 
+    def crash(self, game):
+        """The round ended by a certain crash (crash below)."""
+        self.assertTrue(crash(game), "no game-over text while climbing into the towers: " + game.describe())
+
     def run_to_end(self, timeout=20.0):
         """Starts the game where start-up is expected to fail and waits for it."""
         game = self.start()
@@ -439,30 +444,47 @@ def letter_pixels(picture, step=4):
 # 0.85 s keeps the aircraft hovering near the middle of the screen, while
 # without flaps it falls out of view in about a second.
 HOVER_PERIOD = 0.85
+# Pressing every 0.1 s climbs at about 27 units a second: through an upper
+# tower's height (53 units) in about 2 s, which always holds a whole pass of
+# a column (0.6 s, one every 1.25 s). So the crash is certain, whatever the
+# start-up left and whatever frame rate a busy machine gives (the rules'
+# unit test Round.APressEveryTenthOfASecondAlwaysEndsTheRoundInAnUpperTower);
+# without input it is not: a free fall can pass between two columns.
+CLIMB_PERIOD = 0.1
+CRASH_WITHIN = 20.0  # s
 
 
-def hover(game, seconds, each_picture, band=False):
-    """Keeps the aircraft in the air for a while, handing every screenshot
-    taken meanwhile to each_picture(picture); stops early when it returns True.
-    The presses keep their pace on a thread of their own: looking at a
-    picture can take longer than a period on a busy machine, and presses
-    that wait for it let the aircraft sink into the towers."""
+def pressing(game, period):
+    """Space pressed every period on a thread of its own, from now until the
+    stop it gives is called: looking at a picture can take longer than a
+    period on a busy machine, and presses that wait for it lose their pace."""
     stop = threading.Event()
 
     def keep_pressing():
-        x = xdisplay.Display(game.display.name)
+        x = xdisplay.Display(game.display.name)  # an Xlib connection is one thread's
         try:
             start = time.monotonic()
             presses = 0
             while not stop.is_set():
                 game.press_space(x)
                 presses += 1
-                stop.wait(max(0.0, start + presses * HOVER_PERIOD - time.monotonic()))
+                stop.wait(max(0.0, start + presses * period - time.monotonic()))
         finally:
             x.close()
 
     presser = threading.Thread(target=keep_pressing)
     presser.start()
+
+    def stopped():
+        stop.set()
+        presser.join()
+    return stopped
+
+
+def hover(game, seconds, each_picture, band=False):
+    """Keeps the aircraft in the air for a while, handing every screenshot
+    taken meanwhile to each_picture(picture); stops early when it returns True."""
+    stop = pressing(game, HOVER_PERIOD)
     try:
         end = time.monotonic() + seconds
         while time.monotonic() < end:
@@ -470,8 +492,21 @@ def hover(game, seconds, each_picture, band=False):
                 return True
         return False
     finally:
-        stop.set()
-        presser.join()
+        stop()
+
+
+def crash(game, timeout=CRASH_WITHIN):
+    """Climbs into a tower (space at CLIMB_PERIOD) until the game-over text
+    shows; True once it has."""
+    stop = pressing(game, CLIMB_PERIOD)
+    try:
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if letter_pixels(game.screenshot()) > 0:
+                return True
+        return False
+    finally:
+        stop()
 
 
 # Whether presses made the aircraft climb, told from pictures in order (the
@@ -505,3 +540,92 @@ def runs(picture, y, keep):
     if start is not None:
         out.append((start, picture.width))
     return out
+
+
+# ---- What is heard ---------------------------------------------------------------
+
+RATE = 44100  # the rate of the game's WAV files and the null sink: no resampling
+ATTACK = 0.25    # seconds of each sound's start that are looked for
+# Normalised correlation that counts as "this sound is in there": alone a
+# sound scores 0.7 to 0.9; fully overlapped by the explosion, about 0.55.
+# Sounds that were not played score 0.2 or less.
+FOUND = 0.4
+NOT_FOUND = 0.3
+
+
+def load_wav(path):
+    import numpy as np
+    with wave.open(path, "rb") as w:
+        assert w.getsampwidth() == 2 and w.getnchannels() == 1 and w.getframerate() == RATE
+        return np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(np.float64)
+
+
+def best_match(signal, template):
+    """Highest normalised cross-correlation of template anywhere in signal,
+    and the time in seconds where it is."""
+    import numpy as np
+    m = len(template)
+    if len(signal) < m:
+        return 0.0, 0.0
+    n = 1 << int(np.ceil(np.log2(len(signal) + m)))
+    numerator = np.fft.irfft(np.fft.rfft(signal, n) * np.conj(np.fft.rfft(template, n)), n)[: len(signal) - m + 1]
+    energy = np.concatenate(([0.0], np.cumsum(signal ** 2)))
+    window = np.sqrt(np.maximum(energy[m:] - energy[:-m], 1e-9))
+    ncc = numerator / (window * np.linalg.norm(template))
+    k = int(np.argmax(ncc))
+    return float(ncc[k]), k / RATE
+
+
+class PulseServer:
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="skyhop-pulse-")
+        self.env = {"XDG_RUNTIME_DIR": self.runtime, "PULSE_SERVER": f"unix:{self.runtime}/pulse/native"}
+        if not self.start():
+            self.close()
+            raise unittest.SkipTest("skipped: no PulseAudio server could be started here "
+                                    "(install pulseaudio and pulseaudio-utils), so no sound can be heard")
+
+    def start(self):
+        """Starts the server on this object's socket; True once it answers."""
+        env = dict(os.environ, **self.env)
+        self.proc = subprocess.Popen(
+            ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
+             "--load=module-null-sink", "--load=module-native-protocol-unix"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if subprocess.run(["pactl", "info"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                return True
+            if self.proc.poll() is not None:
+                return False
+            time.sleep(0.1)
+        return False
+
+    def kill(self):
+        """The server dies at once, as in a crash: clients are not told."""
+        self.proc.kill()
+        self.proc.wait(timeout=10)
+
+    def keep_running(self):
+        """A silent stream into the sink: a null sink with no input stands
+        idle and its monitor delivers nothing, which would cut the recording."""
+        self.silence = subprocess.Popen(["pacat", "--playback", "--raw", "--format=s16le", f"--rate={RATE}",
+                                         "--channels=1", "--latency-msec=20", "/dev/zero"],
+                                        env=dict(os.environ, **self.env), stderr=subprocess.DEVNULL)
+
+    def record(self, path):
+        # Small fragments: parec hands over what it has heard as it goes, so
+        # ending it loses at most a few milliseconds.
+        return subprocess.Popen(["parec", "-d", "null.monitor", "--format=s16le", f"--rate={RATE}",
+                                 "--channels=1", "--raw", "--latency-msec=20", path],
+                                env=dict(os.environ, **self.env), stderr=subprocess.DEVNULL)
+
+    def close(self):
+        if getattr(self, "silence", None) and self.silence.poll() is None:
+            self.silence.terminate()
+            self.silence.wait(timeout=10)
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+        shutil.rmtree(self.runtime, ignore_errors=True)

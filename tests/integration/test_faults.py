@@ -11,8 +11,8 @@ import unittest
 
 import numpy as np
 
-from harness import ASSETS, EXTENTS_LINE, HEIGHT, GameTestCase, aircraft_rows, letter_pixels
-from test_sound import ATTACK, FOUND, RATE, PulseServer, best_match, load_wav
+from harness import (ASSETS, ATTACK, EXTENTS_LINE, FOUND, HEIGHT, RATE, GameTestCase, PulseServer, aircraft_rows,
+                     best_match, load_wav)
 
 # A close request ends the game as fast as a close with a sound server in
 # good health, measured in the same test, plus at most the second the game
@@ -184,13 +184,7 @@ class SoundServerFaults(FaultTestCase):
                 game = self.start_with_sound()
                 for sound in SOUNDS:
                     breakit(self.asset("sounds/" + sound))
-                for _ in range(3):  # jumps, then a crash with its explosion
-                    game.press_space()
-                    time.sleep(0.3)
-                deadline = time.monotonic() + 8
-                while time.monotonic() < deadline and letter_pixels(game.screenshot()) == 0:
-                    time.sleep(0.2)
-                self.assertGreater(letter_pixels(game.screenshot()), 0, "no crash came")
+                self.crash(game)  # jumps, then the explosion
                 self.assert_frames_keep_coming(game)
                 self.assert_closes_in_time(game)
 

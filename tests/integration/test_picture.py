@@ -4,8 +4,8 @@ import statistics
 import time
 import unittest
 
-from harness import (HEIGHT, WIDTH, GameTestCase, aircraft_rows, hover, is_aircraft, is_letter, is_sky,
-                     letter_pixels, runs)
+from harness import (CLIMB_PERIOD, CRASH_WITHIN, HEIGHT, WIDTH, GameTestCase, aircraft_rows, hover, is_aircraft,
+                     is_letter, is_sky, pressing, runs)
 from pilot import Pilot
 
 ROOF_LIT = (205, 192, 170)  # a sunlit roof, with no shadow on it
@@ -110,7 +110,8 @@ class Overlay(GameTestCase):
     def test_text_appears_with_the_crash_and_stays_put_over_the_scene(self):
         game = self.start_and_show(frames=1)
         seen = []  # (letter pixel count, bounding box) of each screenshot
-        deadline = time.monotonic() + 8.0
+        climbing = pressing(game, CLIMB_PERIOD)  # into a tower: the crash is certain
+        deadline = time.monotonic() + CRASH_WITHIN
         while time.monotonic() < deadline:
             picture = game.screenshot()
             letters = [(x, y) for y in range(0, HEIGHT, 3) for x in range(0, WIDTH, 3)
@@ -119,12 +120,15 @@ class Overlay(GameTestCase):
                    max(x for x, _ in letters), max(y for _, y in letters)) if letters else None
             sky = sum(1 for p in picture.region(0, 0, WIDTH, HEIGHT, 8) if is_sky(p))
             seen.append((len(letters), box, sky))
+            if letters:
+                climbing()  # seen: the next pictures are the crashed game's own
             if sum(1 for n, _, _ in seen if n) >= 8:
                 break
+        climbing()
         self.assertEqual(game.close_and_wait(), 0)
 
         first = next((i for i, (n, _, _) in enumerate(seen) if n), None)
-        self.assertIsNotNone(first, "no overlay within 8 s of play without input")
+        self.assertIsNotNone(first, "no overlay while climbing into the towers")
         self.assertGreater(first, 0, "the overlay was there before any crash")
         after = seen[first:]
         self.assertTrue(all(n > 300 for n, _, _ in after), [n for n, _, _ in after])
@@ -136,9 +140,7 @@ class Overlay(GameTestCase):
 
     def test_after_the_crash_towers_stay_in_place_and_keep_bobbing(self):
         game = self.start_and_show(frames=1)
-        deadline = time.monotonic() + 8.0
-        while time.monotonic() < deadline and letter_pixels(game.screenshot()) == 0:
-            time.sleep(0.1)
+        self.crash(game)
         time.sleep(3.0)  # the shake has died down to a pixel or two
 
         def towers(picture):

@@ -6,18 +6,11 @@ from harness import EXTENTS_LINE, HOVER_PERIOD, GameTestCase, aircraft_rows, let
 
 
 class Flight(GameTestCase):
-    def test_without_input_it_falls_into_a_tower_and_the_round_ends(self):
-        # The tower tops stand at most 13.4 below the aircraft's start, and
-        # their bottoms 56.6 or more: a free fall spends about 0.76 s at those
-        # heights, longer than the 0.64 s gap between the columns' passes.
+    def test_flown_into_a_tower_the_round_ends_and_runs_on_until_closed(self):
         game = self.start_and_show(frames=1)
-        deadline = time.monotonic() + 6.0
-        overlay = 0
-        while time.monotonic() < deadline and overlay == 0:
-            time.sleep(0.2)
-            overlay = letter_pixels(game.screenshot())
-        self.assertGreater(overlay, 200, "no game-over overlay within 6 s")
+        self.crash(game)
         time.sleep(1.0)  # the crashed state runs on until the window closes
+        self.assertGreater(letter_pixels(game.screenshot()), 200, "no game-over overlay")
         self.assertEqual(game.close_and_wait(), 0)
         self.assertTrue(game.stdout().startswith(EXTENTS_LINE))
 

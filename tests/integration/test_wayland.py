@@ -281,14 +281,17 @@ class Wayland(GameTestCase):
         self.assertEqual(self.close_and_wait()[0], 0, self.game.describe())
         self.assertRegex(self.game.stdout(), FRAMES)
 
-    def test_other_keys_do_not_flap_and_without_input_it_crashes(self):
+    def test_other_keys_do_not_flap_and_space_flies_it_into_a_tower(self):
         self.start_on_desktop()
         for _ in range(3):
             self.keys(OTHER_KEYS)
             time.sleep(HOVER_PERIOD)
         picture = self.screenshot()
         self.assertFalse(aircraft_rows(picture), "the aircraft stayed up without a space press")
-        deadline = time.monotonic() + 6
+        # From far below, steady flaps climb back through a tower's height: a
+        # certain crash (a free fall can pass between two columns).
+        self.flap_steadily(STEADY_FLAP_MS)
+        deadline = time.monotonic() + CLIMB_TO_A_TOWER
         while time.monotonic() < deadline and letter_pixels(picture) == 0:
             time.sleep(0.2)
             picture = self.screenshot()

@@ -9,10 +9,9 @@ import shutil
 import struct
 import subprocess
 import tempfile
-import time
 import unittest
 
-from harness import SOURCE_DIR, GameTestCase, Game, letter_pixels, project_version
+from harness import SOURCE_DIR, GameTestCase, Game, crash, letter_pixels, project_version
 
 EXE = os.environ.get("SKYHOP_WINDOWS_EXE", os.path.join(SOURCE_DIR, "build-windows", "skyhop.exe"))
 # What Windows asks of an icon, from the smallest list entry to Explorer's
@@ -148,14 +147,12 @@ class UnderWine(GameTestCase):
         print(f"OpenGL seen by the Windows build: {version!r}")
         self.assertRegex(version, r"^3\.3")
 
-    def test_plays_crashes_without_input_and_closes_with_status_0(self):
+    def test_plays_crashes_and_closes_with_status_0(self):
         game = self.start_exe()
         self.assertIsNotNone(game.wait_window(timeout=120), game.describe())
         self.assertTrue(game.wait_frames(3, timeout=60))
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and letter_pixels(game.screenshot()) == 0:
-            time.sleep(0.3)
-        self.assertGreater(letter_pixels(game.screenshot()), 200, "no crash overlay without input")
+        self.assertTrue(crash(game, timeout=60), "no crash overlay while climbing into the towers")
+        self.assertGreater(letter_pixels(game.screenshot()), 200, "no crash overlay")
         game.request_close()
         self.assertEqual(game.wait(timeout=60), 0)
         out = game.stdout()

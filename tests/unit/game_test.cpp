@@ -316,32 +316,83 @@ TEST_F(Collision, AboveAndBelowEverythingNothingHappens)
 // steady pace: the aircraft climbs, falls, and meets the lower tower of
 // column 1 about a second after the flap, at any pace a player's device
 // keeps. The browser tests expect this round after one press.
-TEST(Round, OneFlapFromAStartAtHalfASecondEndsOnColumn1AboutASecondLater)
+// A round by the rules from the browser's start (the clock at half a
+// second), in frames of the given lengths taken in turn, with a flap at its
+// start and then, if pressEvery is above 0, one every pressEvery seconds
+// (presses between two frames reach the next as one flap, as GLFW delivers
+// them). The first crash's tower and when it came, in seconds of the round.
+struct RoundEnd {
+    int crashTower = -1;
+    double at = 0.0;
+};
+
+RoundEnd playRound(std::initializer_list<double> frames, double pressEvery, double limit)
 {
     constexpr double start = 0.5;
-    for (double pace : {1.0 / 60.0, 1.0 / 30.0, 0.1}) {
-        SCOPED_TRACE(pace);
-        Bird bird;
-        bird.velocity = flapVelocity;  // the flap (its sound is the input code's)
-        CollisionFlags flags{};
-        bool playing = true;
-        float shaking = 0.0f;
-        float towerTime = 0.0f;
-        double clock = start;
-        int crashTower = -1;
-        while (playing && clock < start + 3.0) {
-            clock += pace;
-            bird.tick(static_cast<float>(pace));
-            if (playing) towerTime = static_cast<float>(clock);
-            const TowerLayout layout = towerLayout(clock, clock, towerTime);
-            const FrameEvents events = collisionStep(boxTemplates, flags, bird.height, layout, playing, shaking);
-            for (int i = 0; i < events.count; ++i) {
-                if (events.events[i].kind == EventKind::Crash && crashTower < 0) crashTower = events.events[i].tower;
+    Bird bird;
+    bird.velocity = flapVelocity;  // the first press (its sound is the input code's)
+    CollisionFlags flags{};
+    bool playing = true;
+    float shaking = 0.0f;
+    float towerTime = 0.0f;
+    double clock = start;
+    double nextPress = pressEvery;
+    RoundEnd end;
+    for (size_t frame = 0; playing && clock < start + limit; ++frame) {
+        const double dt = frames.begin()[frame % frames.size()];
+        clock += dt;
+        bird.tick(static_cast<float>(dt));
+        if (playing) towerTime = static_cast<float>(clock);
+        const TowerLayout layout = towerLayout(clock, clock, towerTime);
+        const FrameEvents events = collisionStep(boxTemplates, flags, bird.height, layout, playing, shaking);
+        for (int i = 0; i < events.count; ++i) {
+            if (events.events[i].kind == EventKind::Crash && end.crashTower < 0) {
+                end = {events.events[i].tower, clock - start};
             }
         }
-        EXPECT_EQ(crashTower, 0);
-        EXPECT_GE(clock - start, 0.95);
-        EXPECT_LE(clock - start, 1.0 + 1e-9);
+        if (pressEvery > 0.0 && clock - start >= nextPress) {
+            bird.velocity = flapVelocity;  // the frame's event poll: one flap however many presses came
+            while (nextPress <= clock - start) nextPress += pressEvery;
+        }
+    }
+    return end;
+}
+
+TEST(Round, OneFlapFromAStartAtHalfASecondEndsOnColumn1AboutASecondLater)
+{
+    for (double pace : {1.0 / 60.0, 1.0 / 30.0, 0.1}) {
+        SCOPED_TRACE(pace);
+        const RoundEnd end = playRound({pace}, 0.0, 3.0);
+        EXPECT_EQ(end.crashTower, 0);
+        EXPECT_GE(end.at, 0.95);
+        EXPECT_LE(end.at, 1.0 + 1e-9);
+    }
+}
+
+// The tests' certain crash: a press every tenth of a second climbs into
+// column 1's upper tower (53 units tall, passing for 0.6 s) early in its
+// pass, or, where long frames slow the climb, into column 2's. No frame
+// rate a browser gives on a busy machine steps past both.
+TEST(Round, APressEveryTenthOfASecondAlwaysEndsTheRoundInAnUpperTower)
+{
+    constexpr int column1Upper = 2, column2Upper = 3;
+    struct Case {
+        const char* name;
+        std::initializer_list<double> frames;
+        int tower;
+    } cases[] = {
+        {"60 frames a second", {1.0 / 60.0}, column1Upper},
+        {"a tenth of a second a frame", {0.1}, column1Upper},
+        {"a fifth of a second a frame", {0.2}, column1Upper},
+        {"uneven: frames seen beside two busy processes", {0.059, 0.031, 0.045, 0.017, 0.028, 0.404}, column2Upper},
+        {"0.3 s frames climb too slowly for column 1", {0.3}, column2Upper},
+        {"0.4 s frames", {0.4}, column2Upper},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RoundEnd end = playRound(c.frames, 0.1, 3.0);
+        EXPECT_EQ(end.crashTower, c.tower);
+        EXPECT_LE(end.at, 2.5);
     }
 }
 

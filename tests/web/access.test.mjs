@@ -11,22 +11,24 @@ import { sleep, until } from './processes.mjs';
 import { serve } from './server.mjs';
 import {
   GO_ON_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, bestMatch, heard, isLetter, jumpsBetween, recordedSoFar, resample,
-  share, soundAt, towerRuns,
+  share, soundAt, tapFrames, towerRuns,
 } from './skyhop.mjs';
 
-const CRASH_WITHIN = 8000;  // ms
 const SLOW_HOST = 60e3;  // bytes a second: loading lasts several seconds
 const AFTER_PRESS = 1000;  // ms listened to after a press
 const BELOW_EVERY_TOWER = 3000;  // ms after the crash: the jumps play alone
 const HELD_LOOKED_AT = 500;  // ms
-const SPOKEN = {
-  ready: `Ready. ${START_MESSAGE}. P pauses, M mutes.`,
-  playing: 'Flying.',
-  paused: `Paused. ${GO_ON_MESSAGE}.`,
-  over: 'Game over. Press Enter to fly again.',
-  muted: 'Sound off.',
-  unmuted: 'Sound on.',
+// What a screen reader must hear in each state, whatever the words: what
+// the page shows there, and the keys that act there.
+const TELLS = {
+  ready: [START_MESSAGE, /\bP\b/, /\bM\b/],
+  playing: [/\w/],
+  paused: [GO_ON_MESSAGE],
+  muted: [/sound off/i],
+  over: [/fly again/i, /\bEnter\b/],
 };
+const tells = (state, said) =>
+  TELLS[state].every((heard) => (typeof heard === 'string' ? said.includes(heard) : heard.test(said)));
 const LOADING_SPOKEN = /^(Loading, (0|25|50|75) percent\.|Starting\.)$/;
 const MISSING_DATA = 'Could not load skyhop.data (404 Not Found). Reload the page to try again.';
 const LOADED_WITHIN = 60000;  // ms, from the slow host
@@ -81,7 +83,7 @@ async function pressInTurn(game, ...names) {
   await Promise.all(events.map((event) => cdp.send('Input.dispatchKeyEvent', event)));
   await cdp.detach();
 }
-const crash = (game) => game.waitForState('over', CRASH_WITHIN);
+const crash = (game) => game.crash();
 
 describe('to a screen reader', () => {
   test('one polite live region tells each state, loading in quarters; the canvas has a name', async () => {
@@ -91,7 +93,7 @@ describe('to a screen reader', () => {
     const loading = new Set();
     await until(async () => {
       const said = await spoken(game);
-      if (said === SPOKEN.ready) return true;
+      if (tells('ready', said)) return true;
       loading.add(said);
       return false;
     }, 'the game ready', LOADED_WITHIN);
@@ -109,12 +111,13 @@ describe('to a screen reader', () => {
     await game.waitForState('paused');
     seen.push(['paused', await spoken(game)]);
     await press(game, 'KeyM');
-    await until(async () => await spoken(game) === SPOKEN.muted, 'the sound off told');
+    await until(async () => tells('muted', await spoken(game)), 'the sound off told');
     seen.push(['muted', await spoken(game)]);
     await press(game, 'Space');  // goes on, and left alone it crashes
     await crash(game);
     seen.push(['over', await spoken(game)]);
-    assert.deepEqual(seen, ['ready', 'playing', 'paused', 'muted', 'over'].map((what) => [what, SPOKEN[what]]));
+    for (const [state, said] of seen) assert.ok(tells(state, said), `${state} told as "${said}"`);
+    assert.equal(new Set(seen.map(([, said]) => said)).size, seen.length, `a state told as another: ${JSON.stringify(seen)}`);
     console.log(`told: ${JSON.stringify([...loading, ...seen.map(([, said]) => said)])}`);
     assert.deepEqual(await game.errors(), []);
     await game.close();
@@ -265,7 +268,7 @@ describe('sound off and on', () => {
          await game.page.reload();
          await game.waitForStill();
          assert.equal(await muteButton(), 'true');
-         assert.equal(await spoken(game), SPOKEN.ready);
+         assert.ok(tells('ready', await spoken(game)));
          assert.deepEqual(await game.errors(), []);
          await game.close();
        });
@@ -311,18 +314,17 @@ describe('reduced motion', () => {
   // each picture is a frame of its own, a fraction of a frame's game time
   // after the last however slowly a busy machine takes it: the shake,
   // which fades within a few seconds, is still strong in every one.
-  const stepAfterTheCrash = (game) => game.evaluate(() => {
-    const stage = document.getElementById('stage');
-    const log = console.log;
-    window.__holdAfterNextFrame = true;
-    console.log = (...line) => {
-      log(...line);
-      if (/^[01]$/.test(String(line[0])) && stage.dataset.state === 'over' && window.__holdAfterNextFrame) {
+  const stepAfterTheCrash = async (game) => {
+    await game.evaluate(tapFrames);
+    await game.evaluate(() => {
+      window.__holdAfterNextFrame = true;
+      window.__frames.then = (state) => {
+        if (state !== 'over' || !window.__holdAfterNextFrame) return;
         window.__holdAfterNextFrame = false;
         document.dispatchEvent(new Event('freeze'));
-      }
-    };
-  });
+      };
+    });
+  };
   async function nextFrameHeld(game) {
     await game.evaluate(() => {
       window.__holdAfterNextFrame = true;

@@ -117,6 +117,7 @@ async function openTab(target, http) {
     screenshot,
     // Brings this tab to the front; the tab that was there goes hidden.
     activate: () => http(`/json/activate/${target.id}`),
+    pressSpace: () => tab.key('Space', ' ', 32),
     async key(code, key, keyCode) {
       const common = { code, key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
       await send('Input.dispatchKeyEvent', { type: 'keyDown', ...common });

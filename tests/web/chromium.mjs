@@ -67,6 +67,7 @@ export async function pageIn(context) {
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     consoleEntries: () => entries,
     canvasPng: () => page.locator('canvas').screenshot({ scale: 'css' }),
+    pressSpace: () => page.keyboard.press('Space'),
     close: () => page.close(),
   });
 }

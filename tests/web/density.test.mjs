@@ -16,7 +16,7 @@ const PLACE_TOLERANCE = 0.006;
 
 // The canvas as the screen shows it, in device pixels.
 async function devicePicture(game) {
-  await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
+  await game.hideMessage();
   return decodePng(await game.page.locator('canvas').screenshot({ scale: 'device' }));
 }
 

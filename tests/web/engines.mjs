@@ -255,13 +255,15 @@ async function launchMiniBrowser(env) {
 // The page facade (page.mjs) over an engine's raw tab, with a whole press
 // and click made of its halves. The console is the console tap's.
 function tab(raw) {
+  const press = async () => {
+    await raw.keyDown();
+    await raw.keyUp();
+  };
   return pageFacade({
     ...raw,
     consoleEntries: () => raw.evaluate(() => window.__console ?? []),
-    press: async () => {
-      await raw.keyDown();
-      await raw.keyUp();
-    },
+    press,
+    pressSpace: press,
     mouseClick: async (x, y, button = 'left') => {
       await raw.mouseDown(x, y, button);
       await raw.mouseUp(button);

@@ -47,7 +47,7 @@ before(async () => {
   try {
     const game = await openGame(browser, host.url);
     await game.waitForStill();
-    await game.evaluate(() => { document.getElementById('message').hidden = true; });
+    await game.hideMessage();
     const still = await game.picture();
     chromiumStill = { aircraft: aircraftRows(still, 1), towers: towerRuns(still) };
   } finally {
@@ -81,14 +81,18 @@ for (const name of Object.keys(NAMES)) {
       await tab.waitForStill(LOAD_WITHIN);
       return tab;
     }
-    // The crash, or a failure that says where the page stood and what input
-    // it got: a driver's press can go astray on a busy machine.
-    const waitForCrash = (tab) => tab.waitForState('over', CRASH_WITHIN).catch(async (error) => {
+    // A failure that says where the page stood and what input it got: a
+    // driver's press can go astray on a busy machine.
+    const described = (tab) => async (error) => {
       const [state, held, visibility, frames, events] = [await tab.state(), await tab.held(), await tab.visibility(),
         await tab.frames(), await tab.evaluate(() => window.__events.slice(-12))];
       throw new Error(`${error.message}: the page ${state}, held ${held}, ${visibility}, ${frames} frames; ` +
                       `its last input ${JSON.stringify(events.map((e) => `${e.type} ${Math.round(e.at)}`))}`);
-    });
+    };
+    // The round of one press, where it is the subject, read with its frame times.
+    const waitForCrash = (tab) => tab.waitForState('over', CRASH_WITHIN).catch(described(tab));
+    // The certain crash (page.mjs), elsewhere.
+    const crash = (tab) => tab.crash().catch(described(tab));
 
     test('loads on WebGL 2 without page errors and holds the still frame Chromium holds', async () => {
       const tab = await visit();
@@ -98,7 +102,7 @@ for (const name of Object.keys(NAMES)) {
         await sleep(1000);
         assert.deepEqual(await tab.lines(), [EXTENTS_LINE, '0']);
         assert.deepEqual(await tab.errors(), []);
-        await tab.evaluate(() => { document.getElementById('message').hidden = true; });
+        await tab.hideMessage();
         const still = await tab.picture();
         assert.equal(share(still, isLetter), 0, 'the game-over text is up before any press');
         const [aircraft, towers] = [aircraftRows(still, 1), towerRuns(still)];
@@ -158,7 +162,7 @@ for (const name of Object.keys(NAMES)) {
         await tab.otherKey('p');
         await tab.waitForState('playing');
         found.playing = await tab.audit();
-        await waitForCrash(tab);
+        await crash(tab);
         found.over = await tab.audit();
       } finally {
         await tab.close();
@@ -250,11 +254,10 @@ for (const name of Object.keys(NAMES)) {
       }
     });
 
-    test('left alone it crashes: the overlay, then "Fly again" starts a new round', async () => {
+    test('flown into a tower it crashes: the overlay, then "Fly again" starts a new round', async () => {
       const tab = await visit();
       try {
-        await tab.press();
-        await waitForCrash(tab);
+        await crash(tab);
         await sleep(500);
         assert.ok(share(await tab.picture(), isLetter) > 0.005, 'no game-over text after the crash');
         await tab.click('#fly-again');

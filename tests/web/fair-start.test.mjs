@@ -38,7 +38,7 @@ async function oneLoad(options) {
     await game.waitForStill();
     const frames = await game.frames();
     const message = await game.message();
-    await game.evaluate(() => { document.getElementById('message').hidden = true; });
+    await game.hideMessage();
     const still = await game.picture();
     // When the press and the end of the round happen, on the page's clock.
     await game.evaluate(() => {

@@ -10,7 +10,6 @@ import { EXTENTS_LINE, GO_ON_MESSAGE, LOST_MESSAGE, START_MESSAGE } from './skyh
 
 const ROUNDS = 30;
 const SETTLED_ROUND = 3;  // the page's memory is measured from here: caches filled
-const CRASH_WITHIN = 8000;  // ms
 const HELD_LOOKED_AT = 500;  // ms
 // What a page may still grow by between the settled round and the last:
 // V8's own bookkeeping (compiled code, feedback) levels off at about half a
@@ -42,10 +41,7 @@ function contextTap() {
   };
 }
 
-async function crash(game) {
-  await game.page.keyboard.press('Space');
-  await game.waitForState('over', CRASH_WITHIN);
-}
+const crash = (game) => game.crash();
 
 // From the click to the next round's start message, on the page's clock.
 async function flyAgain(game) {

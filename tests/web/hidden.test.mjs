@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { launchCdp } from './cdp.mjs';
 import { sleep, until } from './processes.mjs';
 import { serve } from './server.mjs';
-import { GO_ON_MESSAGE, SITE, aircraftRows, decodePng, freezeAfterFrames } from './skyhop.mjs';
+import { GO_ON_MESSAGE, SITE, aircraftRows, decodePng, freezeAfterFrames, tapFrames } from './skyhop.mjs';
 
 const AWAY = 6000;  // ms
 // A flap climbs for about 0.46 s (30 units/s against 65 units/s²); hidden
@@ -18,7 +18,6 @@ const PAST_FLAP_TOP = 550;  // ms
 // A press can only come later than it is sent, so it is sent at the
 // window's start: a busy machine delivered it up to 0.3 s late here.
 const SECOND_PRESS = 590;  // ms into the round
-const CRASH_WITHIN = 8000;  // ms, left alone
 const GONE_ON_FRAMES = 3;  // frames run after going on before the picture is looked at
 // A hidden tab's screenshot is the last picture Chromium composited, which
 // can be one frame older than the last the game drew (a frame takes up to
@@ -59,14 +58,8 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   assert.equal(await game.visibility(), 'visible');
   // The round's clock starts at its first frame, and a flap at the press's
   // arrival: both are timed in the page.
+  await game.evaluate(tapFrames);
   await game.evaluate(() => {
-    const log = console.log;
-    window.__frameTimes = [];
-    console.log = (...line) => {
-      window.__firstFrameAt ??= performance.now();
-      window.__frameTimes.push(performance.now());
-      log(...line);
-    };
     window.__pressesAt = [];
     window.addEventListener('keydown', (event) => {
       if (event.code === 'Space') window.__pressesAt.push(performance.now());
@@ -79,7 +72,7 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   const now = () => performance.timeOrigin + performance.now();
   const onClock = (moment) => game.evaluate((name) => new Promise((resolve) => {
     const check = () => {
-      const at = name === 'first frame' ? window.__firstFrameAt : window.__pressesAt[1];
+      const at = name === 'first frame' ? window.__frames.at[0] : window.__pressesAt[1];
       if (Number.isFinite(at)) resolve(performance.timeOrigin + at);
       else setTimeout(check, 5);
     };
@@ -97,8 +90,8 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   assert.equal(await game.visibility(), 'hidden');
   const round = await game.evaluate(() => ({
     state: document.getElementById('stage').dataset.state,
-    hiddenAt: performance.now() - window.__firstFrameAt,
-    gaps: window.__frameTimes.slice(1).map((at, i) => Math.round(at - window.__frameTimes[i])).join(' '),
+    hiddenAt: performance.now() - window.__frames.at[0],
+    gaps: window.__frames.at.slice(1).map((at, i) => Math.round(at - window.__frames.at[i])).join(' '),
   }));
   assert.equal(round.state, 'paused', `the round ended before it could be hidden, at ${Math.round(round.hiddenAt)} ms ` +
                `(second press at ${Math.round(secondPress)} ms; frame gaps ${round.gaps})`);
@@ -127,6 +120,7 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   // in one frame put it a thousand units below the picture. The page is
   // frozen (as a browser freezes it) at the third frame after going on, so
   // that the picture is that frame's however late the screenshot comes.
+  await game.evaluate(tapFrames);
   await game.evaluate(freezeAfterFrames, GONE_ON_FRAMES);
   await game.evaluate(() => {
     window.__statesGoingOn = [];
@@ -143,9 +137,8 @@ test('a tab hidden mid-round holds the game and goes on where it stopped', async
   assert.deepEqual(await game.evaluate(() => window.__statesGoingOn), ['playing', 'paused'],
                    'the page did not go on, or did not hold when frozen');
 
-  // Gone on again and left alone, the round still ends.
-  await game.key(...SPACE);
-  await game.waitForState('over', CRASH_WITHIN);
+  // Gone on again, the round plays on to its end.
+  await game.crash();
   assert.deepEqual(await game.errors(), []);
   await other.close();
   await game.close();

@@ -105,7 +105,7 @@ test('a new build taking over mid-round: the round plays on, and "Fly again" ope
   assert.ok(['playing', 'over'].includes(changed), `the new build took over in state ${changed}`);
   assert.equal(await first.evaluate(() => window.__samePage), true, 'the page reloaded mid-round');
   assert.equal(await first.build(), build);
-  await first.waitForState('over', 10000);
+  await first.crash();
   await first.page.click('#fly-again');
   await showsBuild(first, next.build);
   assert.deepEqual(await first.errors(), []);

@@ -8,15 +8,23 @@
 // A driver gives: evaluate(fn, arg) in the page (awaited if it returns a
 // promise), consoleEntries() ({ type, text, at? } as Playwright names the
 // types: 'log', 'warning', 'error', 'pageerror'), canvasPng() (the canvas
-// as the player sees it), and whatever else it offers (keys, clicks, the
-// raw page), passed on as they are. Every reading is a promise.
+// as the player sees it), pressSpace() (a real press and release), and
+// whatever else it offers (keys, clicks, the raw page), passed on as they
+// are. Every reading is a promise.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { START_MESSAGE, decodePng } from './skyhop.mjs';
-import { until } from './processes.mjs';
+import { START_MESSAGE, decodePng, isFrameLine } from './skyhop.mjs';
+import { sleep, until } from './processes.mjs';
 
-const isFrameLine = (entry) => entry.type === 'log' && /^[01]$/.test(entry.text);
+const isFrameEntry = (entry) => entry.type === 'log' && isFrameLine(entry.text);
 const STILL_WITHIN = 30000;  // ms: a first visit compiles everything cold
+// The certain crash (crash() below): space at this pace climbs at about 27
+// units a second, into column 1's upper tower, 53 units tall, 0.45 s into
+// the round, while the column passes for 0.6 s: no frame shorter than that
+// steps past it. Frames of 0.3 s or more climb too slowly for column 1 and
+// meet column 2's instead (the rules' unit test, Round.APressEvery...).
+const CLIMB_EVERY = 100;  // ms
+const CRASH_WITHIN = 10000;  // ms: a round of climbing ends within 2.5 s
 
 // axe-core, the engine behind most accessibility checkers, put into the
 // page by the driver (the page's own policy would refuse it as a script):
@@ -35,16 +43,19 @@ export function pageFacade(driver) {
     ...driver,
     console: entries,
     lines: async () => (await entries()).filter((entry) => entry.type === 'log').map((entry) => entry.text),
-    frames: async () => (await entries()).filter(isFrameLine).length,
+    frames: async () => (await entries()).filter(isFrameEntry).length,
     errors: async () => (await entries()).filter((entry) => entry.type === 'error' || entry.type === 'pageerror'),
     // The page's clock at each frame line (needs the console-tap.js init script).
-    frameTimes: () => driver.evaluate(() =>
-      window.__console.filter((m) => m.type === 'log' && /^[01]$/.test(m.text)).map((m) => m.at)),
+    frameTimes: async () => (await driver.evaluate(() => window.__console))
+      .filter(isFrameEntry).map((entry) => entry.at),
     message,
     state: () => driver.evaluate(() => document.getElementById('stage')?.dataset.state ?? null),
     held: () => driver.evaluate(() => document.getElementById('stage')?.dataset.held === 'true'),
     visibility: () => driver.evaluate(() => document.visibilityState),
     picture: async () => decodePng(await driver.canvasPng()),
+    // The message taken off the picture, so that a picture shows the game
+    // alone (the page shows it again at its next change).
+    hideMessage: () => driver.evaluate(() => { document.getElementById('message').hidden = true; }),
     waitForMessage: (text, timeout = STILL_WITHIN) =>
       until(async () => await message() === text, `the message "${text}"`, timeout),
     waitForStill: (timeout = STILL_WITHIN) => facade.waitForMessage(START_MESSAGE, timeout),
@@ -52,6 +63,24 @@ export function pageFacade(driver) {
       let last = null;
       await until(async () => (last = await facade.state()) === state, `the page's state ${state}`, timeout)
         .catch((error) => { throw new Error(`${error.message} (it stayed ${last})`); });
+    },
+    // From the start message (or mid-round): space pressed at the climbing
+    // pace until the round is over, which makes the crash certain. The
+    // presses keep their pace while the state is read.
+    crash: async (timeout = CRASH_WITHIN) => {
+      let over = false;
+      const pressing = (async () => {
+        for (let next = performance.now(); !over; next += CLIMB_EVERY) {
+          await sleep(Math.max(0, next - performance.now()));
+          if (!over) await driver.pressSpace();
+        }
+      })();
+      try {
+        await facade.waitForState('over', timeout);
+      } finally {
+        over = true;
+        await pressing;
+      }
     },
     // From now on the page's clock when the round ends is kept, and
     // roundOverAt() gives it (null before).

@@ -9,7 +9,6 @@ import { PHONE, openGame } from './chromium.mjs';
 import { sleep } from './processes.mjs';
 import { START_MESSAGE } from './skyhop.mjs';
 
-const CRASH_WITHIN = 8000;  // ms
 const SMALLEST_TEXT = 16;  // CSS px
 const SMALLEST_TARGET = 44;  // CSS px, a fingertip
 
@@ -93,7 +92,7 @@ describe('on a phone', () => {
       const moved = await game.page.evaluate(() => [scrollX, scrollY, visualViewport.scale]);
       assert.deepEqual(moved, [0, 0, 1]);
 
-      await game.waitForState('over', CRASH_WITHIN);
+      await game.crash();
       const again = await look(game, '#fly-again');
       assert.ok(again.fontSize >= SMALLEST_TEXT, `"Fly again" at ${again.fontSize} px`);
       assert.ok(again.box[2] >= SMALLEST_TARGET && again.box[3] >= SMALLEST_TARGET, `"Fly again" is ${again.box}`);

@@ -9,7 +9,6 @@ import { PHONE, openGame } from './chromium.mjs';
 import { sleep } from './processes.mjs';
 import { heard, jumpsBetween, recordedSoFar } from './skyhop.mjs';
 
-const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
 const AFTER_PRESS = 1000;  // ms listened to after each press
 const HELD = 250;  // ms a finger or button stays down: a tap, not a long press
 
@@ -52,8 +51,7 @@ test('each press flaps once: a tap anywhere, the primary button, the space bar; 
 
   // After the crash the aircraft falls far below every tower: from then on
   // the jumps play alone, with no near-miss call or explosion over them.
-  await game.page.keyboard.press('Space');
-  await game.waitForState('over', CRASH_WITHIN);
+  await game.crash();
   await sleep(3000);
   const marks = [];
   for (const [, press, where] of presses) {

@@ -6,9 +6,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import vm from 'node:vm';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import pngjs from 'pngjs';
 import { makeSite, precompressed } from '../../tools/web-site/site.mjs';
@@ -52,14 +53,18 @@ test('the build id follows every input, and the worker knows each kept file by i
             'the style\'s hash in the policy');
   assert.equal(JSON.parse(first.site.get('manifest.webmanifest')).version, '1.2.3');
   assert.ok(!['@BUILD@', '@SIZES@', '@SOUNDS@', '@VERSION@'].some((mark) => index.includes(mark)));
-  const worker = first.site.get('sw.js').toString();
-  assert.ok(worker.includes(`const BUILD = '${first.build}';`));
-  const kept = JSON.parse(/const FILES = (\{[^}]*\});/.exec(worker)[1]);
-  assert.deepEqual(Object.keys(kept).sort(), [...first.site.keys()].filter((name) => name !== 'sw.js').sort());
+  // The worker as a browser runs it (minified): its build, and every file
+  // kept for a visit without a network, by its digest; not the maps.
+  const worker = vm.createContext({ self: { addEventListener() {} } });
+  vm.runInContext(first.site.get('sw.js').toString(), worker);
+  const [build, kept] = vm.runInContext('[BUILD, FILES]', worker);
+  assert.equal(build, first.build);
+  assert.deepEqual(Object.keys(kept).sort(),
+                   [...first.site.keys()].filter((name) => name !== 'sw.js' && !name.endsWith('.map')).sort());
   for (const [name, digest] of Object.entries(kept)) assert.equal(digest, sha256(first.site.get(name)), name);
 
   for (const [folder, name] of [[game, 'skyhop.wasm'], [join(game, 'web-sounds'), 'jump.wav'], [page, 'page.js'],
-                                 [page, 'sw.js'], [icons, 'icon-512.png']]) {
+                                 [join(page, 'page'), 'run.js'], [page, 'sw.js'], [icons, 'icon-512.png']]) {
     const path = join(folder, name);
     const before = readFileSync(path);
     writeFileSync(path, Buffer.concat([before, Buffer.from(' ')]));
@@ -68,6 +73,24 @@ test('the build id follows every input, and the worker knows each kept file by i
   }
   writeFileSync(join(game, 'version.txt'), '1.2.4\n');
   assert.notEqual(makeSite(game, page, icons).build, first.build, 'another version kept the build id');
+  rmSync(dir, { recursive: true, force: true });
+});
+
+test("the page's modules go out as one minified script, its map naming them as the source does", () => {
+  const { dir, game, page, icons } = inputs();
+  const { site } = makeSite(game, page, icons);
+  const modules = readdirSync(join(SOURCE_DIR, 'web', 'page')).map((name) => `page/${name}`);
+  assert.deepEqual([...site.keys()].filter((name) => name.startsWith('page/')), [], 'a module shipped on its own');
+  const script = site.get('page.js').toString();
+  const source = readFileSync(join(page, 'page.js'), 'utf8');
+  assert.ok(script.length < source.length + modules.reduce((n, name) => n + readFileSync(join(page, name)).length, 0) / 2,
+            `page.js is ${script.length} bytes: not minified`);
+  assert.ok(!/^import |\bimport\s*\{/m.test(script), 'page.js still imports its modules');
+  assert.match(script, /\/\/# sourceMappingURL=page\.js\.map\n?$/);
+  const map = JSON.parse(site.get('page.js.map'));
+  assert.deepEqual([...map.sources].sort(), ['page.js', ...modules].sort());
+  assert.equal(map.sourcesContent[map.sources.indexOf('page.js')], source);
+  assert.ok(!site.get('page.js.map').includes(dir) && !site.get('sw.js.map').includes(dir), 'a build path in a map');
   rmSync(dir, { recursive: true, force: true });
 });
 

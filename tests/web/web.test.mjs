@@ -10,8 +10,8 @@ import { sleep, until } from './processes.mjs';
 import { serve } from './server.mjs';
 import {
   EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, HOVER_PERIOD, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH,
-  aircraftRows, aircraftSeen, bestMatch, freezeAfterFrames, heard, hover, isLetter, isSky, onePressRoundProblem,
-  recordedSoFar, resample, share, soundAt, towerRuns,
+  aircraftRows, aircraftSeen, bestMatch, freezeAfterFrames, heard, hover, isFrameLine, isLetter, isSky, onePressRoundProblem,
+  recordedSoFar, resample, share, soundAt, tapFrames, towerRuns,
 } from './skyhop.mjs';
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
@@ -50,7 +50,7 @@ describe('the page', () => {
     const lines = await game.lines();
     assert.equal(lines.length, 2, JSON.stringify(lines));
     assert.equal(lines[0], EXTENTS_LINE);
-    assert.match(lines[1], /^[01]$/);
+    assert.ok(isFrameLine(lines[1]), lines[1]);
     assert.equal(await game.message(), START_MESSAGE);
     assert.deepEqual(await game.errors(), []);
     await game.close();
@@ -59,11 +59,12 @@ describe('the page', () => {
   test('the still frame, and the game once started, show sky, the aircraft and towers', async () => {
     const game = await openGame(ground.browser, ground.site.url);
     await game.waitForStill();
-    await game.page.evaluate(() => { document.getElementById('message').hidden = true; });
+    await game.hideMessage();
     const still = await game.picture();
     // The page put away a few frames into the round, so that the game holds:
     // the picture then is the round just started, however late this test's
     // screenshot comes on a busy machine.
+    await game.evaluate(tapFrames);
     await game.evaluate(freezeAfterFrames, STARTED_FRAMES);
     await game.page.keyboard.press('Space');
     await until(async () => await game.frames() >= 1 + STARTED_FRAMES, 'the frames after the press');
@@ -110,7 +111,7 @@ describe('playing', () => {
       assert.ok(ticks > 0 && lines.length - 2 >= FRAMES_SHARE * ticks,
                 `${lines.length - 2} frames, ${ticks} animation frames`);
       assert.equal(lines[0], EXTENTS_LINE);
-      assert.deepEqual(lines.slice(1).filter((line) => !/^[01]$/.test(line)), []);
+      assert.deepEqual(lines.slice(1).filter((line) => !isFrameLine(line)), []);
       assert.deepEqual(await game.errors(), []);
       await game.close();
     });
@@ -137,11 +138,10 @@ describe('playing', () => {
     await game.close();
   });
 
-  test('left alone it crashes: overlay, towers stand, and "Fly again" starts a new round', async () => {
+  test('flown into a tower it crashes: overlay, towers stand, and "Fly again" starts a new round', async () => {
     const game = await openGame(ground.browser, ground.site.url);
     await game.waitForStill();
-    await game.page.keyboard.press('Space');
-    await waitForCrash(game);
+    await game.crash();
     await sleep(3000);  // the shake dies down to a pixel or two
     const first = await game.picture();
     await sleep(1200);
@@ -182,8 +182,7 @@ for (const [when, serving] of soundTimings) {
     const host = serving ? await serve(SITE, serving) : ground.site;
     const game = await openGame(ground.browser, host.url, { initScripts: [AUDIO_TAP] });
     await game.waitForStill();
-    await game.page.keyboard.press('Space');
-    await waitForCrash(game);
+    await game.crash();
     // By now the explosion is over and the aircraft has fallen far below
     // every tower: the next flap's jump plays alone, with no near-miss call
     // or explosion over it.

@@ -7,20 +7,29 @@
 // is told from the old and never mixed with it. The page also learns the
 // game files' sizes, to show its progress, and the sounds' names; the page
 // and the manifest carry the version the game's build was made with
-// (version.txt, written by CMake). Same inputs, same bytes.
+// (version.txt, written by CMake). The page's script and its modules
+// (page/) go out as one file, and the page's scripts minified, each with
+// its source map beside it, by Debian's esbuild. Same inputs, same bytes.
 //
 // Fails with "site: <what>" and status 1 when an input is missing or a
 // page file lacks its placeholder. Called by scripts/build-web.sh.
 //   node tools/web-site/site.mjs GAME_DIR PAGE_DIR ICON_DIR OUT_DIR
 // writes the site, and beside each file that compresses its .gz and .br.
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
 const GAME = ['skyhop.js', 'skyhop.wasm', 'skyhop.data'];
 const PAGE = ['index.html', 'page.js', 'manifest.webmanifest'];
+const MODULES_DIR = 'page';  // page.js's modules, bundled into it
+const ESBUILD = process.env.SKYHOP_ESBUILD ?? 'esbuild';
+// Syntax every engine the page is played in reads: newer forms are
+// written out the old way.
+const SCRIPT_TARGET = 'es2020';
 const ICONS = ['icon-192.png', 'icon-512.png'];
 const WORKER = 'sw.js';
 const BUILD_MARK = '@BUILD@';
@@ -82,6 +91,38 @@ function styleHash(page) {
   return `sha256-${createHash('sha256').update(styles[0][1]).digest('base64')}`;
 }
 
+// The page's modules, as the site's inputs name them ("page/state.js").
+function modules(pageDir) {
+  const dir = join(pageDir, MODULES_DIR);
+  if (!existsSync(dir)) return [];
+  return readdirSync(dir).filter((name) => name.endsWith('.js')).sort().map((name) => `${MODULES_DIR}/${name}`);
+}
+
+// esbuild on one script of pageDir: the minified script and its source map,
+// the map naming the sources as the page's folder does, so that no build
+// path goes into the site. `bundle`: with everything it imports.
+function minified(pageDir, name, { bundle = false, source = null } = {}) {
+  const scratch = mkdtempSync(join(tmpdir(), 'skyhop-site-'));
+  try {
+    const entry = source === null ? name : join(scratch, `source-${name}`);
+    if (source !== null) writeFileSync(entry, source);
+    const out = join(scratch, name);
+    execFileSync(ESBUILD, [entry, ...(bundle ? ['--bundle', '--format=esm'] : []), '--minify',
+                          `--target=${SCRIPT_TARGET}`, '--sourcemap=linked', '--sources-content=true',
+                          '--charset=utf8', '--log-level=warning', `--outfile=${out}`],
+                 { cwd: pageDir, stdio: ['ignore', 'ignore', 'inherit'] });
+    const map = JSON.parse(readFileSync(`${out}.map`, 'utf8'));
+    map.sources = map.sources.map((path) => (source === null ? relative(pageDir, resolve(scratch, path)) : name));
+    return [[name, readFileSync(out)], [`${name}.map`, Buffer.from(JSON.stringify(map))]];
+  } catch (error) {
+    return die(`${name}: ${ESBUILD} failed (${error.message.split('\n')[0]})`);
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+const isMap = (name) => name.endsWith('.map');
+
 export function makeSite(gameDir, pageDir, iconDir, { pageFiles = [] } = {}) {
   const soundFiles = sounds(gameDir);
   const version = read(gameDir, VERSION_FILE).toString().trim();
@@ -90,7 +131,7 @@ export function makeSite(gameDir, pageDir, iconDir, { pageFiles = [] } = {}) {
   const inputs = new Map([
     ...game,
     ...soundFiles,
-    ...[...PAGE, ...pageFiles, WORKER].map((name) => [name, read(pageDir, name)]),
+    ...[...PAGE, ...modules(pageDir), ...pageFiles, WORKER].map((name) => [name, read(pageDir, name)]),
     ...ICONS.map((name) => [name, read(iconDir, name)]),
   ]);
   const build = sha256([...inputs, [VERSION_FILE, Buffer.from(version)]]
@@ -98,6 +139,8 @@ export function makeSite(gameDir, pageDir, iconDir, { pageFiles = [] } = {}) {
 
   const site = new Map(inputs);
   site.delete(WORKER);
+  for (const name of modules(pageDir)) site.delete(name);
+  for (const [name, bytes] of minified(pageDir, 'page.js', { bundle: true })) site.set(name, bytes);
   const sizes = GAME.map((name) => `${name} ${inputs.get(name).length}`).join(' ');
   let index = fill('index.html', inputs.get('index.html').toString(), BUILD_MARK, build);
   index = fill('index.html', index, SIZES_MARK, sizes);
@@ -107,10 +150,13 @@ export function makeSite(gameDir, pageDir, iconDir, { pageFiles = [] } = {}) {
   site.set('index.html', Buffer.from(index));
   const manifest = fill('manifest.webmanifest', inputs.get('manifest.webmanifest').toString(), VERSION_MARK, version);
   site.set('manifest.webmanifest', Buffer.from(manifest));
-  const digests = Object.fromEntries([...site].map(([name, bytes]) => [name, sha256(bytes)]));
+  // The worker keeps what a visit without a network needs: not the maps,
+  // which only a developer's tools ask for.
+  const digests = Object.fromEntries([...site].filter(([name]) => !isMap(name))
+    .map(([name, bytes]) => [name, sha256(bytes)]));
   let worker = fill(WORKER, inputs.get(WORKER).toString(), BUILD_MARK, build);
   worker = fill(WORKER, worker, FILES_MARK, JSON.stringify(digests, null, 2));
-  site.set(WORKER, Buffer.from(worker));
+  for (const [name, bytes] of minified(pageDir, WORKER, { source: worker })) site.set(name, bytes);
   return { build, site };
 }
 

@@ -1,0 +1,26 @@
+// builds.js - offline and new builds. sw.js keeps this build for visits
+// without a network. A new build's worker takes over at once; a page that
+// has not started playing yet then reloads into it, so the new build shows
+// on this visit, never mixed with the old; a page mid-round reloads at its
+// "Fly again" instead of starting a new run.
+import { newRound } from './run.js';
+import { flyAgain, page } from './state.js';
+
+let newBuildWaiting = false;
+
+export function keepBuildsApart() {
+  flyAgain.addEventListener('click', () => {
+    if (newBuildWaiting) location.reload();
+    else newRound();
+  });
+  if (!('serviceWorker' in navigator)) return;
+  const hadController = navigator.serviceWorker.controller !== null;
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (!hadController) return;
+    if (page.state === 'loading' || page.state === 'ready') location.reload();
+    else newBuildWaiting = true;
+  });
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').then((registration) => registration.update()).catch(() => {});
+  });
+}

@@ -1,0 +1,61 @@
+// settings.js - what the player chose, told to the game: the sound's
+// switch (M and the corner button), kept in local storage across rounds,
+// reloads and offline visits, and for the visit alone where storage is
+// refused; and the camera's calm for a player whose system asks for
+// reduced motion, followed live.
+import { current } from './game.js';
+import { SPOKEN, mute, page, say } from './state.js';
+
+const MUTED_KEY = 'skyhop.muted';
+
+// A kept setting, or null where there is none or no storage (a private
+// window, or a frame of another site's page, may refuse it).
+function stored(key) {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function store(key, value) {
+  try {
+    localStorage.setItem(key, value);
+  } catch {
+    // No storage: kept for this visit only.
+  }
+}
+
+const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
+
+// The sound's switch and the shake's strength, to the current run, once
+// its exports are there (before its main runs) and at each change.
+const FULL_SHAKE = 1;
+const NO_SHAKE = 0;
+export function tellGame() {
+  if (!current.run?.ready) return;
+  try {
+    current.run.module._skyhopSetMuted(page.muted ? 1 : 0);
+    current.run.module._skyhopSetShake(reducedMotion.matches ? NO_SHAKE : FULL_SHAKE);
+  } catch {
+    // A run that stopped on an error hears nothing more.
+  }
+}
+
+// Every game sound at once. A muted game still starts its sound at the
+// first press, so that sound on is heard at once.
+export function toggleMute() {
+  page.muted = !page.muted;
+  store(MUTED_KEY, page.muted ? '1' : '0');
+  tellGame();
+  say(page.muted ? SPOKEN.muted : SPOKEN.unmuted);
+}
+
+export function keepSettings() {
+  page.muted = stored(MUTED_KEY) === '1';
+  mute.addEventListener('click', (event) => {
+    toggleMute();
+    if (event.detail > 0) current.canvas.focus();  // clicked: the space bar stays the game's
+  });
+  reducedMotion.addEventListener('change', () => tellGame());
+}

@@ -1,0 +1,153 @@
+// state.js - the page's state and what it shows: the one place that
+// changes what the page shows and says to screen readers. Tells the
+// document too: the stage carries data-state and data-held, and every
+// change comes as a "skyhop:state" event on it.
+//
+// The page's states (page.state), and what moves it from one to the next:
+//
+//              still frame          first press              crash
+//   loading -------------> ready -------------> playing -------------> over
+//    ^   ^                                        |  ^                  |
+//    |   |             P, Escape, hidden, frozen  |  |a press, P, Esc   |
+//    |   |                       or put away      v  |(no flap)         |
+//    |   |                                       paused                 |
+//    |   |                                                              |
+//    |   +------- "Fly again": the run ends and a new one starts <------+
+//    |
+//    +---- "Fly again" ---- failed <---- from any state: a file not loaded,
+//                                        no WebGL 2, the game's own failure,
+//                                        lost graphics (only these offer
+//                                        "Fly again")
+//
+// A new build taking over reloads the page: at once in loading or ready,
+// at the next "Fly again" from over (or failed), instead of a new run.
+//
+// Held (page.held): no frame runs and the game's clock stands still. From
+// loading until the first press, while paused or failed, and while the page
+// is away in any state (over included, which goes on by itself on return).
+import { hold } from './hold.js';
+
+const LOADING_MESSAGE = 'Loading…';
+const STARTING_MESSAGE = 'Starting…';
+const START_MESSAGE = 'Click, tap or press space to fly';
+const GO_ON_MESSAGE = 'Click, tap or press space to go on';
+// What the live region says of each state (screen readers speak it).
+export const SPOKEN = {
+  loading: (percent) => `Loading, ${percent} percent.`,
+  starting: 'Starting.',
+  ready: `Ready. ${START_MESSAGE}. P pauses, M mutes.`,
+  playing: 'Flying.',
+  paused: `Paused. ${GO_ON_MESSAGE}.`,
+  over: 'Game over. Press Enter to fly again.',
+  muted: 'Sound off.',
+  unmuted: 'Sound on.',
+};
+const SPOKEN_STEPS = 4;  // loading is told in quarters: a calm pace, not every byte
+
+export const stage = document.getElementById('stage');
+const message = document.getElementById('message');
+export const flyAgain = document.getElementById('fly-again');
+const fullscreen = document.getElementById('fullscreen');
+const progress = document.getElementById('progress');
+const version = document.getElementById('version');
+const announce = document.getElementById('announce');
+export const mute = document.getElementById('mute');
+
+export const page = {
+  state: 'loading',
+  held: true,  // the game starts held on its still frame
+  starting: false,  // loading: the files are here and the game starts
+  progress: 0,  // loading: 0 to 1, never back
+  failure: null,  // failed: { text, flyAgain }
+  muted: false,  // every game sound silent (settings.js reads what was kept)
+  note: null,  // said once in place of the state, until the state changes (a switch's word)
+};
+
+// Where each state may go: the diagram above.
+const NEXT = {
+  loading: ['ready', 'failed'],
+  ready: ['playing', 'failed'],
+  playing: ['paused', 'over', 'failed'],
+  paused: ['playing', 'failed'],
+  over: ['loading', 'failed'],
+  failed: ['loading'],
+};
+
+export function moveTo(next) {
+  if (!NEXT[page.state].includes(next)) throw new Error(`page: no way from ${page.state} to ${next}`);
+  page.state = next;
+  page.note = null;
+  show();
+}
+
+// Said once, in place of the state, until the state changes.
+export function say(note) {
+  page.note = note;
+  show();
+}
+
+function messageOf({ state, starting, failure }) {
+  switch (state) {
+    case 'loading': return starting ? STARTING_MESSAGE : LOADING_MESSAGE;
+    case 'ready': return START_MESSAGE;
+    case 'paused': return GO_ON_MESSAGE;
+    case 'failed': return failure.text;
+    default: return null;
+  }
+}
+
+function spokenOf({ state, starting, progress: share, failure, note }) {
+  if (note) return note;
+  if (state === 'loading') {
+    return starting ? SPOKEN.starting : SPOKEN.loading(Math.floor(share * SPOKEN_STEPS) * 100 / SPOKEN_STEPS);
+  }
+  return state === 'failed' ? failure.text : SPOKEN[state];
+}
+
+// The page's state, drawn.
+export function show() {
+  const text = messageOf(page);
+  if (text !== null && message.textContent !== text) message.textContent = text;
+  shown(message, text !== null);
+  message.classList.toggle('error', page.state === 'failed');
+  shown(progress, page.state === 'loading');
+  progress.value = Math.round(page.progress * progress.max);
+  const spoken = spokenOf(page);
+  if (announce.textContent !== spoken) announce.textContent = spoken;
+  mute.setAttribute('aria-pressed', String(page.muted));
+  // "Fly again" takes the focus as it comes, so that Enter flies again.
+  if (shown(flyAgain, page.state === 'over' || (page.state === 'failed' && page.failure.flyAgain))) {
+    flyAgain.focus({ preventScroll: true });
+  }
+  // Full screen is offered between rounds and in pauses, never in the way of play.
+  shown(fullscreen, document.fullscreenEnabled === true && ['ready', 'paused', 'over'].includes(page.state));
+  // The version where a player looks for it: while the game loads, and
+  // beside a failure, for the report; never over the picture in play.
+  shown(version, page.state === 'loading' || page.state === 'failed');
+  const told = stage.dataset.state !== page.state || stage.dataset.held !== String(page.held);
+  stage.dataset.state = page.state;
+  stage.dataset.held = String(page.held);
+  if (told) tell('skyhop:state', { state: page.state, held: page.held });
+}
+
+// Told to the document as events on the stage, which bubble up to it.
+export function tell(type, detail) {
+  stage.dispatchEvent(new CustomEvent(type, { detail, bubbles: true }));
+}
+
+// Only what changes is written: an element's attributes rewritten unchanged
+// would still be news to whoever watches them. True when it comes into view.
+function shown(element, visible) {
+  if (element.hidden !== visible) return false;
+  element.hidden = !visible;
+  return visible;
+}
+
+// Every failure ends here, in a plain message on the page, never a blank
+// canvas; the first failure is the one to tell.
+export function fail(text, { offerFlyAgain = false } = {}) {
+  if (page.state === 'failed') return;
+  hold();
+  page.failure = { text, flyAgain: offerFlyAgain };
+  moveTo('failed');
+}
