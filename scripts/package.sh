@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 BUILD=${SKYHOP_PACKAGE_BUILD_DIR:-build-package}
 # Debian's hardening flags (stack protector, fortify, full RELRO, bind now).
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF -DSKYHOP_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr \
   -DSKYHOP_LAUNCHER_DIR=games -DSKYHOP_REPRODUCIBLE=ON > /dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target skyhop skyhop_package_files > /dev/null
 VERSION=$(cat "$BUILD/version.txt")

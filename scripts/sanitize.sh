@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every unit test and one run of the real program under Xvfb (started,
+# runs every unit test but the frame allocation count (which brings its
+# own malloc, and cannot stand beside the sanitizer's) and one run of the real program under Xvfb (started,
 # played for a few seconds, closed). Any finding, a leak of our own code
 # included, fails.
 set -euo pipefail

@@ -14,7 +14,7 @@ node -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' || flags+=(--exp
 if node --test-force-exit -e '' 2> /dev/null; then flags+=(--test-force-exit); fi
 # One test file at a time, on every machine: Node.js would otherwise run as
 # many at once as the machine has cores less one (one at a time on 2 cores,
-# fourteen on 16), and each file's browsers render in software on every
+# fifteen on 16), and each file's browsers render in software on every
 # core. The fair start's reference is an idle machine at full speed, and the
 # hold, pause and crash tests time rounds of about a second: beside a dozen
 # other browsers they measured the machine, not the game.

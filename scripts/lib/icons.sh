@@ -6,7 +6,7 @@
 render_icons() {
   local build=$1 out=$2 size
   shift 2
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF > /dev/null
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF -DSKYHOP_WERROR=ON > /dev/null
   cmake --build "$build" -j"$(nproc)" --target skyhop-icon > /dev/null
   mkdir -p "$out"
   for size in "$@"; do

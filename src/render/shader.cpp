@@ -32,16 +32,22 @@ char* readTxtFile(const char* path)
 
 namespace {
 
-// Prints a failed step's log after its heading: GL gives the log's length,
-// then fills it. One byte more than GL asks for, so an empty log still
-// prints as "".
-template <typename FillLog>
-void printLog(const char* heading, GLint logLength, FillLog fill)
+// A compile or link step's result: 0 when it succeeded; 1 after printing
+// its heading and its log. GL gives the log's length, then fills it; one
+// byte more than GL asks for, so an empty log still prints as "".
+template <typename GetParameter, typename GetLog>
+int stepResult(GLuint id, GLenum statusName, GetParameter getParameter, GetLog getLog, const char* heading)
 {
+    GLint status = 0;
+    getParameter(id, statusName, &status);
+    if (status != 0) return 0;
+    GLint logLength = 0;
+    getParameter(id, GL_INFO_LOG_LENGTH, &logLength);
     char* log = static_cast<char*>(calloc(static_cast<size_t>(logLength) + 1, 1));
-    if (log) fill(logLength, log);
+    if (log) getLog(id, logLength, nullptr, log);
     printf("%s Log is as follows:\n\n%s\n", heading, log ? log : "");
     free(log);
+    return 1;
 }
 
 }  // namespace
@@ -50,14 +56,7 @@ int compileShader(int shader)
 {
     const GLuint id = static_cast<GLuint>(shader);
     glCompileShader(id);
-    GLint status = 0;
-    glGetShaderiv(id, GL_COMPILE_STATUS, &status);
-    if (status != 0) return 0;
-    GLint logLength = 0;
-    glGetShaderiv(id, GL_INFO_LOG_LENGTH, &logLength);
-    printLog("Shader compilation failed.", logLength,
-             [id](GLint length, char* log) { glGetShaderInfoLog(id, length, nullptr, log); });
-    return 1;
+    return stepResult(id, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "Shader compilation failed.");
 }
 
 int linkProgram(int vertexShader, int fragmentShader, int program)
@@ -66,14 +65,7 @@ int linkProgram(int vertexShader, int fragmentShader, int program)
     glAttachShader(id, static_cast<GLuint>(vertexShader));
     glAttachShader(id, static_cast<GLuint>(fragmentShader));
     glLinkProgram(id);
-    GLint status = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &status);
-    if (status != 0) return 0;
-    GLint logLength = 0;
-    glGetProgramiv(id, GL_INFO_LOG_LENGTH, &logLength);
-    printLog("Shader program linking failed.", logLength,
-             [id](GLint length, char* log) { glGetProgramInfoLog(id, length, nullptr, log); });
-    return 1;
+    return stepResult(id, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "Shader program linking failed.");
 }
 
 Shader::Shader(const char* vertexPath, const char* fragmentPath)

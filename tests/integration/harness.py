@@ -63,6 +63,30 @@ def desktop_entry(prefix, name=None):
     return names[0][: -len(".desktop")], keys
 
 
+def wait_while_running(proc, condition, timeout, step=0.05):
+    """Waits until condition() holds, while the process runs: True then;
+    False once the process has ended or the time is up."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        if proc.poll() is not None:
+            return False
+        time.sleep(step)
+    return False
+
+
+def pulse_server(test, why, tools=("pulseaudio", "pactl")):
+    """A private PulseAudio server for the test, closed after it (after its
+    tearDown); the test is skipped, saying why it needs one, where there is
+    none."""
+    if any(shutil.which(tool) is None for tool in tools):
+        raise unittest.SkipTest(f"skipped: {' or '.join(tools)} is not installed, so {why}")
+    server = PulseServer()
+    test.addCleanup(server.close)
+    return server
+
+
 class Xvfb:
     """A private X server on a display number it picks itself, with an Xlib
     connection to it (x)."""
@@ -165,14 +189,7 @@ class Game:
 
     def wait_frames(self, count, timeout=30.0):
         """Waits until the game has printed at least count frame lines."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.frame_lines() >= count:
-                return True
-            if self.proc.poll() is not None:
-                return False
-            time.sleep(0.05)
-        return False
+        return wait_while_running(self.proc, lambda: self.frame_lines() >= count, timeout)
 
     def frame_lines(self):
         # stdout goes to a file; the game's buffer reaches it in blocks.
@@ -383,10 +400,13 @@ class GameTestCase(unittest.TestCase):
             time.sleep(0.05)
         self.fail(message + ": " + game.describe())
 
-    def assert_space_lifts(self, game, seconds=4.0):
-        """Space presses make the aircraft climb: pressed at the hovering
+    def assert_space_lifts(self, game, seconds=8.0):
+        """Space presses make the aircraft climb: pressed at the climbing
         pace, it is seen higher in a later picture than in an earlier one,
-        which a falling aircraft never is."""
+        which a falling aircraft never is. It rises into view from wherever
+        it is: a long frame on a busy machine (a second and more, while a
+        sound server starts beside it) drops it far below the picture, and
+        nothing flings it above."""
         seen = []
 
         def look(picture):
@@ -395,12 +415,19 @@ class GameTestCase(unittest.TestCase):
                 seen.append(sum(rows) / len(rows))
             return climb(seen) > CLIMB_SEEN
 
-        self.assertTrue(hover(game, seconds, look, band=True),
+        self.assertTrue(while_pressing(game, CLIMB_PERIOD, seconds, look, band=True),
                         f"no climb seen while space was pressed; mean rows seen {seen}")
 
     def crash(self, game):
         """The round ended by a certain crash (crash below)."""
         self.assertTrue(crash(game), "no game-over text while climbing into the towers: " + game.describe())
+
+    def settle(self, game):
+        """After crash: the aircraft fallen out of the picture (through the
+        gap into the lower tower, a second crash, and on inside it: no tower
+        is left to meet), then SHAKE_DIES for that crash's shake."""
+        self.wait_for(game, lambda: not aircraft_rows(game.screenshot()), "the aircraft never fell away")
+        time.sleep(SHAKE_DIES)
 
     def run_to_end(self, timeout=20.0):
         """Starts the game where start-up is expected to fail and waits for it."""
@@ -452,6 +479,7 @@ HOVER_PERIOD = 0.85
 # without input it is not: a free fall can pass between two columns.
 CLIMB_PERIOD = 0.1
 CRASH_WITHIN = 20.0  # s
+SHAKE_DIES = 3.0  # s: down to a pixel or two
 
 
 def pressing(game, period):
@@ -481,10 +509,11 @@ def pressing(game, period):
     return stopped
 
 
-def hover(game, seconds, each_picture, band=False):
-    """Keeps the aircraft in the air for a while, handing every screenshot
-    taken meanwhile to each_picture(picture); stops early when it returns True."""
-    stop = pressing(game, HOVER_PERIOD)
+def while_pressing(game, period, seconds, each_picture, band=False):
+    """Space pressed every period for a while, every screenshot taken
+    meanwhile handed to each_picture(picture); stops early when it returns
+    True, and says whether it did."""
+    stop = pressing(game, period)
     try:
         end = time.monotonic() + seconds
         while time.monotonic() < end:
@@ -493,6 +522,11 @@ def hover(game, seconds, each_picture, band=False):
         return False
     finally:
         stop()
+
+
+def hover(game, seconds, each_picture, band=False):
+    """Keeps the aircraft in the air for a while (while_pressing)."""
+    return while_pressing(game, HOVER_PERIOD, seconds, each_picture, band)
 
 
 def crash(game, timeout=CRASH_WITHIN):
@@ -592,15 +626,8 @@ class PulseServer:
             ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
              "--load=module-null-sink", "--load=module-native-protocol-unix"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if subprocess.run(["pactl", "info"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0:
-                return True
-            if self.proc.poll() is not None:
-                return False
-            time.sleep(0.1)
-        return False
+        return wait_while_running(self.proc, lambda: subprocess.run(
+            ["pactl", "info"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0, 10.0)
 
     def kill(self):
         """The server dies at once, as in a crash: clients are not told."""

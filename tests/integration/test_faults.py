@@ -2,7 +2,6 @@
 missing, sound files broken while the game runs, and the X server dying."""
 import os
 import re
-import shutil
 import signal
 import struct
 import threading
@@ -11,8 +10,8 @@ import unittest
 
 import numpy as np
 
-from harness import (ASSETS, ATTACK, EXTENTS_LINE, FOUND, HEIGHT, RATE, GameTestCase, PulseServer, aircraft_rows,
-                     best_match, load_wav)
+from harness import (ASSETS, ATTACK, EXTENTS_LINE, FOUND, HEIGHT, RATE, GameTestCase, aircraft_rows,
+                     best_match, load_wav, pulse_server)
 
 # A close request ends the game as fast as a close with a sound server in
 # good health, measured in the same test, plus at most the second the game
@@ -96,16 +95,14 @@ class FaultTestCase(GameTestCase):
 
 class SoundServerFaults(FaultTestCase):
     def setUp(self):
-        if shutil.which("pulseaudio") is None or shutil.which("pactl") is None:
-            raise unittest.SkipTest("skipped: pulseaudio is not installed, so there is no sound server to lose")
+        self.pulse = pulse_server(self, "there is no sound server to lose")
         super().setUp()
-        self.pulse = PulseServer()
 
     def tearDown(self):
         super().tearDown()
         if self.pulse.proc.poll() is None:
             os.kill(self.pulse.proc.pid, signal.SIGCONT)  # a frozen one must hear the terminate
-        self.pulse.close()
+        self.pulse.close()  # at once: the broken-files case starts a server per subtest
 
     def start_with_sound(self):
         game = self.start_measured(env=self.pulse.env)

@@ -141,7 +141,7 @@ class Overlay(GameTestCase):
     def test_after_the_crash_towers_stay_in_place_and_keep_bobbing(self):
         game = self.start_and_show(frames=1)
         self.crash(game)
-        time.sleep(3.0)  # the shake has died down to a pixel or two
+        self.settle(game)
 
         def towers(picture):
             """x runs of the towers in the top and bottom rows, and how far

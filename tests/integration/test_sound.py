@@ -8,19 +8,13 @@ import unittest
 
 import numpy as np
 
-from harness import ASSETS, ATTACK, FOUND, NOT_FOUND, RATE, GameTestCase, PulseServer, best_match, crash, load_wav
+from harness import ASSETS, ATTACK, FOUND, NOT_FOUND, RATE, GameTestCase, best_match, crash, load_wav, pulse_server
 
 
 class Heard(GameTestCase):
     def setUp(self):
-        if shutil.which("pulseaudio") is None or shutil.which("parec") is None:
-            raise unittest.SkipTest("skipped: pulseaudio or parec is not installed, so no sound can be heard")
+        self.pulse = pulse_server(self, "no sound can be heard", ("pulseaudio", "pactl", "parec"))
         super().setUp()
-        self.pulse = PulseServer()
-
-    def tearDown(self):
-        super().tearDown()
-        self.pulse.close()
 
     def record_run(self, play):
         """Records the sink while the game runs play(game); returns the samples."""

@@ -16,7 +16,6 @@ import {
 
 const SLOW_HOST = 60e3;  // bytes a second: loading lasts several seconds
 const AFTER_PRESS = 1000;  // ms listened to after a press
-const BELOW_EVERY_TOWER = 3000;  // ms after the crash: the jumps play alone
 const HELD_LOOKED_AT = 500;  // ms
 // What a screen reader must hear in each state, whatever the words: what
 // the page shows there, and the keys that act there.
@@ -226,7 +225,7 @@ describe('by keyboard alone', () => {
     await press(game, 'Space');
     await crash(game);
     assert.equal((await focused(game)).id, 'fly-again');
-    await sleep(BELOW_EVERY_TOWER);
+    await game.settle();  // the jumps play alone
     const marks = [await recordedSoFar(game)];
     await press(game, 'Space');
     await sleep(AFTER_PRESS);
@@ -248,7 +247,7 @@ describe('sound off and on', () => {
          assert.equal(await muteButton(), 'true');
          await press(game, 'Space');
          await crash(game);
-         await sleep(BELOW_EVERY_TOWER);
+         await game.settle();  // the jumps play alone
          const marks = [await recordedSoFar(game)];
          for (const key of [null, 'KeyM']) {  // a flap muted, then one after M again
            if (key) await press(game, key);

@@ -13,7 +13,7 @@
 // are. Every reading is a promise.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { START_MESSAGE, decodePng, isFrameLine } from './skyhop.mjs';
+import { START_MESSAGE, aircraftRows, decodePng, isFrameLine } from './skyhop.mjs';
 import { sleep, until } from './processes.mjs';
 
 const isFrameEntry = (entry) => entry.type === 'log' && isFrameLine(entry.text);
@@ -25,6 +25,12 @@ const STILL_WITHIN = 30000;  // ms: a first visit compiles everything cold
 // meet column 2's instead (the rules' unit test, Round.APressEvery...).
 const CLIMB_EVERY = 100;  // ms
 const CRASH_WITHIN = 10000;  // ms: a round of climbing ends within 2.5 s
+// After the crash the aircraft falls through the gap into the lower tower
+// (a second crash, a second or so later) and on inside it, out of the
+// picture: no tower is left to meet. The shake and the explosion of that
+// last crash are then over within this.
+const FALLEN_WITHIN = 10000;  // ms
+const SHAKE_DIES = 3000;  // ms: to a pixel or two; the explosion lasts 1.6 s
 
 // axe-core, the engine behind most accessibility checkers, put into the
 // page by the driver (the page's own policy would refuse it as a script):
@@ -81,6 +87,13 @@ export function pageFacade(driver) {
         over = true;
         await pressing;
       }
+    },
+    // After crash(): the aircraft fallen out of the picture, past every
+    // tower, and its last crash's shake and explosion over.
+    settle: async () => {
+      await until(async () => aircraftRows(await facade.picture()).length === 0, 'the aircraft fallen away',
+                  FALLEN_WITHIN);
+      await sleep(SHAKE_DIES);
     },
     // From now on the page's clock when the round ends is kept, and
     // roundOverAt() gives it (null before).

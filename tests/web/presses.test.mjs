@@ -52,7 +52,7 @@ test('each press flaps once: a tap anywhere, the primary button, the space bar; 
   // After the crash the aircraft falls far below every tower: from then on
   // the jumps play alone, with no near-miss call or explosion over them.
   await game.crash();
-  await sleep(3000);
+  await game.settle();
   const marks = [];
   for (const [, press, where] of presses) {
     marks.push(await recordedSoFar(game));

@@ -142,7 +142,7 @@ describe('playing', () => {
     const game = await openGame(ground.browser, ground.site.url);
     await game.waitForStill();
     await game.crash();
-    await sleep(3000);  // the shake dies down to a pixel or two
+    await game.settle();
     const first = await game.picture();
     await sleep(1200);
     const second = await game.picture();
@@ -183,10 +183,9 @@ for (const [when, serving] of soundTimings) {
     const game = await openGame(ground.browser, host.url, { initScripts: [AUDIO_TAP] });
     await game.waitForStill();
     await game.crash();
-    // By now the explosion is over and the aircraft has fallen far below
-    // every tower: the next flap's jump plays alone, with no near-miss call
-    // or explosion over it.
-    await sleep(3000);
+    // The explosion over and the aircraft far below every tower: the next
+    // flap's jump plays alone, with no near-miss call or explosion over it.
+    await game.settle();
     const beforeFlap = await recordedSoFar(game);
     await game.page.keyboard.press('Space');
     await sleep(1000);
