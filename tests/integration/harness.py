@@ -166,6 +166,8 @@ class Game:
         self.proc = subprocess.Popen(command or [GAME], cwd=workdir, env=game_env(self.display, env),
                                      stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err)
         self.window = None
+        self.last_seen_low = True  # where fly() last saw the aircraft: it falls from the start
+        self.last_press = 0.0
 
     # ---- Window (X) ------------------------------------------------------------
     def wait_window(self, timeout=20.0, title="Why"):
@@ -524,9 +526,30 @@ def while_pressing(game, period, seconds, each_picture, band=False):
         stop()
 
 
-def hover(game, seconds, each_picture, band=False):
-    """Keeps the aircraft in the air for a while (while_pressing)."""
-    return while_pressing(game, HOVER_PERIOD, seconds, each_picture, band)
+FLY_PRESS_GAP = 0.35  # s: a press climbs for 0.46 s
+
+
+def fly(game, seconds, each_picture=None, band=True):
+    """Keeps the aircraft about the middle of the picture, as a player
+    would: space pressed when it is seen below the middle, or is out of
+    sight and was last seen low (or never seen: it falls from the start),
+    at most every FLY_PRESS_GAP. A fixed pace drifts, and a long frame on a
+    busy machine drops the aircraft out of the picture, where a fixed pace
+    leaves it. Every picture goes to each_picture, if given, which ends the
+    flight early by returning True; says whether it did."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        picture = game.screenshot(band)
+        rows = aircraft_rows(picture)
+        if rows:
+            game.last_seen_low = sum(rows) / len(rows) > picture.height // 2
+        if game.last_seen_low and time.monotonic() >= game.last_press + FLY_PRESS_GAP:
+            game.press_space()
+            game.last_press = time.monotonic()
+        if each_picture and each_picture(picture):
+            return True
+        time.sleep(0.02)
+    return False
 
 
 def crash(game, timeout=CRASH_WITHIN):

@@ -10,8 +10,8 @@ import unittest
 
 import numpy as np
 
-from harness import (ASSETS, ATTACK, EXTENTS_LINE, FOUND, HEIGHT, RATE, GameTestCase, aircraft_rows,
-                     best_match, load_wav, pulse_server)
+from harness import (ASSETS, ATTACK, EXTENTS_LINE, FOUND, RATE, GameTestCase, best_match, fly,
+                     load_wav, pulse_server)
 
 # A close request ends the game as fast as a close with a sound server in
 # good health, measured in the same test, plus at most the second the game
@@ -25,8 +25,6 @@ CLOSE_SLACK = 3
 SOUND_BACK_WITHIN = 2.5
 USUAL_STDOUT = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
 SOUNDS = ("jump.wav", "explosion.wav", "near-miss.wav")
-MIDDLE_ROW = HEIGHT // 2
-FLY_PRESS_GAP = 0.35  # seconds: a press climbs for 0.46 s
 # The frames that show the game going on after a fault, as a share of the
 # same game's frames before it, flown the same way: a stall gives none,
 # while a busy machine slows both (this machine's software GL gave about 20
@@ -53,25 +51,9 @@ class FaultTestCase(GameTestCase):
         self.pace = self.frames_flown(game, PACE_SECONDS) / PACE_SECONDS
         return game
 
-    def fly(self, game, seconds):
-        """Keeps the aircraft about the middle of the picture, as a player
-        would: space pressed when it is below the middle (or out of sight
-        after it was last seen low), at most every FLY_PRESS_GAP. A fixed
-        pace drifts: a few seconds of it take the aircraft out of the top."""
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            rows = aircraft_rows(game.screenshot(band=True))
-            if rows:
-                self.last_seen_low = sum(rows) / len(rows) > MIDDLE_ROW
-            low = getattr(self, "last_seen_low", True)
-            if low and time.monotonic() >= getattr(self, "last_press", 0.0) + FLY_PRESS_GAP:
-                game.press_space()
-                self.last_press = time.monotonic()
-            time.sleep(0.02)
-
     def frames_flown(self, game, seconds):
         before = game.frame_lines()
-        self.fly(game, seconds)
+        fly(game, seconds)
         return game.frame_lines() - before
 
     def assert_frames_keep_coming(self, game, seconds=1.0):
@@ -131,7 +113,7 @@ class SoundServerFaults(FaultTestCase):
         recording = os.path.join(self.workdir, "heard.raw")
         self.pulse.keep_running()
         recorder = self.pulse.record(recording)
-        self.fly(game, 2.0)  # flaps; the null sink passes sound on with up to a second's delay
+        fly(game, 2.0)  # flaps; the null sink passes sound on with up to a second's delay
         recorder.terminate()
         recorder.wait(timeout=10)
         self.assert_frames_keep_coming(game)

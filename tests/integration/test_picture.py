@@ -4,8 +4,8 @@ import statistics
 import time
 import unittest
 
-from harness import (CLIMB_PERIOD, CRASH_WITHIN, HEIGHT, WIDTH, GameTestCase, aircraft_rows, hover, is_aircraft,
-                     is_letter, is_sky, pressing, runs)
+from harness import (CLIMB_PERIOD, CRASH_WITHIN, HEIGHT, WIDTH, GameTestCase, aircraft_rows, is_aircraft,
+                     is_letter, is_sky, fly, pressing, runs)
 from pilot import Pilot
 
 ROOF_LIT = (205, 192, 170)  # a sunlit roof, with no shadow on it
@@ -192,7 +192,7 @@ class Resize(GameTestCase):
             rows.append((picture, cols))
             return len(rows) >= 4
 
-        hover(game, 10.0, look)  # flapping keeps the aircraft in view
+        fly(game, 10.0, look, band=False)  # flown to keep the aircraft in view
         self.assertEqual(game.close_and_wait(), 0)
         self.assertTrue(rows, "no frame drawn at the new size showed only the clear colour outside 1280x720")
         for picture, _ in rows:
