@@ -19,6 +19,16 @@ set(SKYHOP_DATADIR ${CMAKE_INSTALL_DATADIR}/skyhop)
 configure_file(packaging/skyhop.in ${CMAKE_BINARY_DIR}/launcher/skyhop @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher/skyhop DESTINATION ${SKYHOP_BINDIR})
 install(TARGETS skyhop RUNTIME DESTINATION ${SKYHOP_PROGRAMDIR})
+# A package's program stripped as Debian's dh_strip strips one: the plain
+# strip of an install leaves the compilers' .comment and the .note section.
+option(SKYHOP_STRIP_AS_DEBIAN "Strip the installed program as dh_strip does, when an install strips" OFF)
+if(SKYHOP_STRIP_AS_DEBIAN)
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${SKYHOP_PROGRAMDIR}/skyhop\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+endif()
 install(DIRECTORY assets DESTINATION ${SKYHOP_DATADIR})
 install(FILES packaging/${SKYHOP_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${SKYHOP_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -8,10 +8,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${SKYHOP_SKIP_SETUP:-}" = 1 ] || bash scripts/setup.sh > /dev/null
 BUILD=${SKYHOP_PACKAGE_BUILD_DIR:-build-package}
-# Debian's hardening flags (stack protector, fortify, full RELRO, bind now).
+# Debian's own build flags, as dpkg-buildflags gives a package's build every
+# hardening feature: stack protector, fortified functions, full RELRO, bind
+# now, and (where dpkg knows them, Debian 13; added on Debian 12, whose dpkg
+# does not) stack clash and control flow protection. CMake reads no
+# CPPFLAGS, where the fortify switch is, so every set goes in by name. A
+# build folder made before with other flags is made again.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+for flag in -fstack-clash-protection -fcf-protection; do
+  case " $CXXFLAGS " in *" $flag "*) ;; *) CFLAGS="$CFLAGS $flag"; CXXFLAGS="$CXXFLAGS $flag" ;; esac
+done
+rm -f "$BUILD/CMakeCache.txt"
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_TESTS=OFF -DSKYHOP_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr \
-  -DSKYHOP_LAUNCHER_DIR=games -DSKYHOP_REPRODUCIBLE=ON > /dev/null
+  -DSKYHOP_LAUNCHER_DIR=games -DSKYHOP_REPRODUCIBLE=ON -DSKYHOP_STRIP_AS_DEBIAN=ON \
+  -DCMAKE_C_FLAGS="$CPPFLAGS $CFLAGS" -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" > /dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target skyhop skyhop_package_files > /dev/null
 VERSION=$(cat "$BUILD/version.txt")
 (cd "$BUILD" && cpack -G DEB > /dev/null 2>&1)
