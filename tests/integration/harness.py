@@ -32,6 +32,8 @@ WIDTH, HEIGHT = 1280, 720
 SKY = (0.445, 0.717, 0.867)
 SKY_RGB = tuple(round(c * 255) for c in SKY)
 EXTENTS_LINE = b"5.506666 -1.000000 -8.239090 7.000000\n"
+# A run's whole standard output: the extents line, then a line a frame.
+USUAL_STDOUT = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
 
 
 def project_version():
@@ -351,6 +353,12 @@ def read_png(path):
 
 def is_sky(rgb, tolerance=6):
     return all(abs(a - b) <= tolerance for a, b in zip(rgb, SKY_RGB))
+
+
+def sky_share(picture, step=8):
+    """How much of the picture is the clear colour."""
+    pixels = list(picture.region(0, 0, picture.width, picture.height, step))
+    return sum(1 for p in pixels if is_sky(p)) / len(pixels)
 
 
 class GameTestCase(unittest.TestCase):

@@ -1,7 +1,6 @@
 """Faults the game must survive: the sound server going away, frozen or
 missing, sound files broken while the game runs, and the X server dying."""
 import os
-import re
 import signal
 import struct
 import threading
@@ -10,7 +9,7 @@ import unittest
 
 import numpy as np
 
-from harness import (ASSETS, ATTACK, EXTENTS_LINE, FOUND, RATE, GameTestCase, best_match, fly,
+from harness import (ASSETS, ATTACK, FOUND, RATE, USUAL_STDOUT, GameTestCase, best_match, fly,
                      load_wav, pulse_server)
 
 # A close request ends the game as fast as a close with a sound server in
@@ -23,7 +22,6 @@ CLOSE_SLACK = 3
 # notices the loss after 1.5 s without samples asked for, then tries again
 # every second.
 SOUND_BACK_WITHIN = 2.5
-USUAL_STDOUT = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
 SOUNDS = ("jump.wav", "explosion.wav", "near-miss.wav")
 # The frames that show the game going on after a fault, as a share of the
 # same game's frames before it, flown the same way: a stall gives none,

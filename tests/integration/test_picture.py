@@ -5,7 +5,7 @@ import time
 import unittest
 
 from harness import (CLIMB_PERIOD, CRASH_WITHIN, HEIGHT, WIDTH, GameTestCase, aircraft_rows, is_aircraft,
-                     is_letter, is_sky, fly, pressing, runs)
+                     is_letter, is_sky, fly, pressing, runs, sky_share)
 from pilot import Pilot
 
 ROOF_LIT = (205, 192, 170)  # a sunlit roof, with no shadow on it
@@ -54,9 +54,7 @@ class Scene(GameTestCase):
         game = self.start_and_show(frames=2)  # the first frame has been swapped
         picture = game.screenshot()
         self.assertEqual((picture.width, picture.height), (WIDTH, HEIGHT))
-        pixels = list(picture.region(0, 0, WIDTH, HEIGHT, 4))
-        sky = sum(1 for p in pixels if is_sky(p)) / len(pixels)
-        self.assertGreater(sky, 0.5)
+        self.assertGreater(sky_share(picture, step=4), 0.5)
         self.assertTrue(aircraft_rows(picture), "no aircraft near the middle")
         # Towers: scenery that is not the aircraft, in the top or bottom rows.
         towers = [r for y in (4, HEIGHT - 4) for r in runs(picture, y, is_scenery)]

@@ -14,11 +14,10 @@ import unittest
 
 import numpy as np
 
-from harness import (CLIMB_SEEN, EXTENTS_LINE, HEIGHT, HOVER_PERIOD, LETTER_RGB, WIDTH, Game, GameTestCase, Picture,
-                     aircraft_rows, climb, desktop_entry, install, is_sky, letter_pixels, runs)
+from harness import (CLIMB_SEEN, HEIGHT, HOVER_PERIOD, LETTER_RGB, USUAL_STDOUT, WIDTH, Game, GameTestCase, Picture,
+                     aircraft_rows, climb, desktop_entry, install, is_sky, letter_pixels, runs, sky_share)
 
 TOOLS = ("sway", "swaymsg", "grim", "wtype")
-FRAMES = re.compile(re.escape(EXTENTS_LINE) + rb"(?:[01]\n)*\Z")
 # The game's window floats at its own size in the top-left corner, without
 # decorations, so a screenshot of that corner is the game's picture.
 # 56 keys that are not the space bar, for wtype (see Wayland.keys).
@@ -65,11 +64,6 @@ def glfw_version():
 def letter_mask(picture):
     """Where the crash text's letters are, pixel by pixel."""
     return np.all(np.abs(picture.array().astype(int) - LETTER_RGB) <= 12, axis=2)
-
-
-def sky_share(picture):
-    pixels = list(picture.region(0, 0, picture.width, picture.height, 8))
-    return sum(1 for p in pixels if is_sky(p)) / len(pixels)
 
 
 class Sway:
@@ -279,7 +273,7 @@ class Wayland(GameTestCase):
         self.assertGreater(climb(rows), CLIMB_SEEN, f"space did not lift it: mean rows {rows}")
 
         self.assertEqual(self.close_and_wait()[0], 0, self.game.describe())
-        self.assertRegex(self.game.stdout(), FRAMES)
+        self.assertRegex(self.game.stdout(), USUAL_STDOUT)
 
     def test_other_keys_do_not_flap_and_space_flies_it_into_a_tower(self):
         self.start_on_desktop()
@@ -297,7 +291,7 @@ class Wayland(GameTestCase):
             picture = self.screenshot()
         self.assertGreater(letter_pixels(picture), 200, "no game-over overlay")
         self.assertEqual(self.close_and_wait()[0], 0, self.game.describe())
-        self.assertRegex(self.game.stdout(), FRAMES)
+        self.assertRegex(self.game.stdout(), USUAL_STDOUT)
 
     def test_a_scaled_screen_shows_the_whole_picture_sharp(self):
         # At scale 2 the window's 1280x720 are 2560x1440 pixels: the picture
@@ -355,7 +349,7 @@ class Wayland(GameTestCase):
         hidden = self.frames_in(PACE_SECONDS)
         status, hidden_close = self.close_and_wait()
         self.assertEqual(status, 0, self.game.describe())
-        self.assertRegex(self.game.stdout(), FRAMES)
+        self.assertRegex(self.game.stdout(), USUAL_STDOUT)
 
         self.start_on_desktop()
         status, visible_close = self.close_and_wait()
