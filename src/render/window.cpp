@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include "game/tunables.h"
+#include "platform/window_icon.h"
 
 constexpr int glMajor = 3, glMinor = 3, glSamples = 1;
 #ifdef GLFW_WAYLAND_APP_ID
@@ -51,6 +52,7 @@ GLFWwindow* openGameWindow(const char* title)
         printf("%s", windowFailedMessage);
         return nullptr;
     }
+    showWindowIcon(window);
     glfwMakeContextCurrent(window);
     if (!gladLoadGL(glfwGetProcAddress)) {
         printf("%s", loaderFailedMessage);

@@ -216,6 +216,20 @@ class Game:
         to a menu entry's StartupWMClass."""
         return self.window.get_wm_class()
 
+    def window_icons(self):
+        """The icons the window carries for docks and panels (_NET_WM_ICON):
+        {size: its RGBA bytes, top row first}; {} without any."""
+        x = self.display.x
+        prop = self.window.get_full_property(x.intern_atom("_NET_WM_ICON"), X.AnyPropertyType)
+        values, icons, at = (prop.value if prop else []), {}, 0
+        while at + 2 <= len(values):
+            width, height = values[at], values[at + 1]
+            argb = values[at + 2: at + 2 + width * height]
+            icons[width] = bytes(channel for pixel in argb
+                                 for channel in ((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255, pixel >> 24))
+            at += 2 + width * height
+        return icons
+
     def press_keys(self, keysyms, x=None):
         """Real key events through XTEST: press each in order, then release
         them in reverse (["Shift_L", "space"] is shift held with space).

@@ -15,6 +15,13 @@ APP_ID = "org.example.skyhop"  # the menu entry's and the metadata's name
 # already, so making the package here is quick.
 PACKAGE_BUILD = os.environ.get("SKYHOP_PACKAGE_BUILD_DIR", os.path.join(SOURCE_DIR, "build-package"))
 DEB = None
+# The installed icons' sizes that the window carries on X11.
+WINDOW_ICON_SIZES = [48, 128]
+
+
+def rgba_of(png):
+    """A PNG's pixels as RGBA bytes, top row first."""
+    return subprocess.run(["convert", png, "-depth", "8", "rgba:-"], check=True, capture_output=True).stdout
 
 
 def build_deb():
@@ -53,15 +60,23 @@ def expected_package_files():
 
 
 class Installed(GameTestCase):
-    def play_and_close(self, launcher, cwd, wm_class=None):
+    def play_and_close(self, launcher, cwd, wm_class=None, icons=None):
         """Plays the installed game; with wm_class, its window must give
-        that class, as a dock matches it to the menu entry."""
+        that class, as a dock matches it to the menu entry; with icons (a
+        hicolor folder), it must carry the installed icons of the sizes it
+        has, pixel for pixel, as docks and panels read them from the window."""
         game = Game(self.display, cwd, command=[launcher])
         self.games.append(game)
         self.assertIsNotNone(game.wait_window(), game.describe())
         self.assertTrue(game.wait_frames(3))
         if wm_class is not None:
             self.assertEqual(game.wm_class()[1], wm_class, "the window's class is not the menu entry's")
+        if icons is not None:
+            carried = game.window_icons()
+            self.assertEqual(sorted(carried), WINDOW_ICON_SIZES, "the window's icons")
+            for size in WINDOW_ICON_SIZES:
+                installed = os.path.join(icons, f"{size}x{size}", "apps", "skyhop.png")
+                self.assertEqual(carried[size], rgba_of(installed), f"the {size} px icon is not the installed one")
         time.sleep(1.0)
         self.assertEqual(game.close_and_wait(), 0)
         self.assertTrue(game.stdout().startswith(EXTENTS_LINE))
@@ -73,7 +88,8 @@ class Installed(GameTestCase):
         os.mkdir(elsewhere)  # no assets here: the launcher finds its own
         name, entry = desktop_entry(prefix)
         self.assertEqual(name, APP_ID)
-        self.play_and_close(os.path.join(prefix, "bin", "skyhop"), elsewhere, wm_class=entry["StartupWMClass"])
+        self.play_and_close(os.path.join(prefix, "bin", "skyhop"), elsewhere, wm_class=entry["StartupWMClass"],
+                            icons=os.path.join(prefix, "share", "icons", "hicolor"))
 
         # The program's exit status comes through the launcher unchanged.
         os.remove(os.path.join(prefix, "share", "skyhop", "assets", "textures", "tower.png"))

@@ -3,10 +3,15 @@
 // buffer, 4x4 supersampling), so it needs no GPU and gives the same bytes on
 // every run.
 //   skyhop-icon MODEL.rmdl OUT.png SIZE
+//   skyhop-icon MODEL.rmdl OUT.h SIZE...   the same pixels as C++ arrays, for
+//                                          a program to build in (the game's
+//                                          window icon on X11)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -124,29 +129,70 @@ std::vector<unsigned char> downsampled(const Raster& r, int size)
     return rgba;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The icon's RGBA pixels, top row first; empty after a message when the
+// model cannot be read.
+std::vector<unsigned char> render(const char* modelPath, int size)
 {
-    if (argc != 4) {
-        fprintf(stderr, "usage: skyhop-icon MODEL.rmdl OUT.png SIZE\n");
-        return 2;
-    }
-    const int size = atoi(argv[3]);
-    if (size < 16 || size > 1024) {
-        fprintf(stderr, "skyhop-icon: SIZE must be from 16 to 1024\n");
-        return 2;
-    }
     Mesh mesh;
-    if (RMDL_Read(&mesh, argv[1]) != 0) {
-        fprintf(stderr, "skyhop-icon: cannot read %s\n", argv[1]);
-        return 1;
+    if (RMDL_Read(&mesh, modelPath) != 0) {
+        fprintf(stderr, "skyhop-icon: cannot read %s\n", modelPath);
+        return {};
     }
     Raster raster = framed(mesh, size);
     for (uint32_t t = 0; t + 2 < mesh.vertexCount; t += 3) drawTriangle(raster, mesh, t);
     RMDL_Free_Mesh(&mesh);
-    const std::vector<unsigned char> rgba = downsampled(raster, size);
-    if (!stbi_write_png(argv[2], size, size, 4, rgba.data(), size * 4)) {
+    return downsampled(raster, size);
+}
+
+// Every size's pixels as an array windowIconSIZE, and the list of them.
+bool writeHeader(const char* path, const char* modelPath, const std::vector<int>& sizes)
+{
+    std::string text = "// Made by skyhop-icon from the aircraft model at build time: the window's\n"
+                       "// icon in each size, RGBA, top row first.\n#pragma once\n\n";
+    for (int size : sizes) {
+        const std::vector<unsigned char> rgba = render(modelPath, size);
+        if (rgba.empty()) return false;
+        text += "constexpr unsigned char windowIcon" + std::to_string(size) + "[] = {";
+        constexpr size_t perLine = 24;
+        for (size_t i = 0; i < rgba.size(); ++i) {
+            text += std::string(i ? "," : "") + (i % perLine ? "" : "\n    ") + std::to_string(rgba[i]);
+        }
+        text += "\n};\n";
+    }
+    text += "\nstruct WindowIconImage {\n    int size;\n    const unsigned char* rgba;\n};\n\n"
+            "constexpr WindowIconImage windowIcons[] = {";
+    for (int size : sizes) text += "{" + std::to_string(size) + ", windowIcon" + std::to_string(size) + "}, ";
+    text += "};\n";
+    FILE* out = fopen(path, "wb");
+    const bool written = out && fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out && fclose(out) != 0) return false;
+    if (!written) fprintf(stderr, "skyhop-icon: cannot write %s\n", path);
+    return written;
+}
+
+constexpr int smallestSize = 16, largestSize = 1024;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool header = argc >= 4 && strlen(argv[2]) > 2 && strcmp(argv[2] + strlen(argv[2]) - 2, ".h") == 0;
+    if (argc < 4 || (!header && argc != 4)) {
+        fprintf(stderr, "usage: skyhop-icon MODEL.rmdl OUT.png SIZE | skyhop-icon MODEL.rmdl OUT.h SIZE...\n");
+        return 2;
+    }
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; ++i) {
+        sizes.push_back(atoi(argv[i]));
+        if (sizes.back() < smallestSize || sizes.back() > largestSize) {
+            fprintf(stderr, "skyhop-icon: SIZE must be from 16 to 1024\n");
+            return 2;
+        }
+    }
+    if (header) return writeHeader(argv[2], argv[1], sizes) ? 0 : 1;
+    const std::vector<unsigned char> rgba = render(argv[1], sizes[0]);
+    if (rgba.empty()) return 1;
+    if (!stbi_write_png(argv[2], sizes[0], sizes[0], 4, rgba.data(), sizes[0] * 4)) {
         fprintf(stderr, "skyhop-icon: cannot write %s\n", argv[2]);
         return 1;
     }
