@@ -7,8 +7,10 @@
 // order the page takes them up.
 //
 // Every failure ends in a plain message on the page, never a blank canvas.
-// Loaded by index.html as a module, bundled with page/ into one minified
-// file at build time. Talks to the game through the functions the game
+// Bundled with page/ into one minified function at build time, so nothing
+// of it is global, and loaded by index.html as a classic script: a frame
+// sandboxed without its own origin may fetch no module script, and there
+// the page must still run, to tell the host what it must allow. Talks to the game through the functions the game
 // exports and the module callbacks of a run (page/run.js). Tells the
 // document its state (page/state.js): data-state and data-held on the
 // stage, "skyhop:state" and "skyhop:run" events.
@@ -23,6 +25,7 @@ import { startRun, watchGraphics } from './page/run.js';
 import { keepSettings } from './page/settings.js';
 import { show } from './page/state.js';
 
+document.getElementById('no-script').remove();  // it runs
 fitPictureAlways();
 holdWhileAway();
 listenToPresses();

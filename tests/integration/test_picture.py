@@ -188,9 +188,11 @@ class Resize(GameTestCase):
                 return False
             cols = [x for y in range(180, 900, 4) for x in range(0, 1600, 4) if is_aircraft(picture.pixel(x, y))]
             rows.append((picture, cols))
-            return len(rows) >= 4
+            # Four that show the aircraft: a busy machine's long frame may
+            # first have dropped it below the picture, and it is flown back.
+            return sum(1 for _, c in rows if c) >= 4
 
-        fly(game, 10.0, look, band=False)  # flown to keep the aircraft in view
+        fly(game, 20.0, look, band=False)  # flown to keep the aircraft in view
         self.assertEqual(game.close_and_wait(), 0)
         self.assertTrue(rows, "no frame drawn at the new size showed only the clear colour outside 1280x720")
         for picture, _ in rows:

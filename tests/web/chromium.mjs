@@ -71,3 +71,30 @@ export async function pageIn(context) {
     close: () => page.close(),
   });
 }
+
+// The game framed by another site's page (server.mjs's portal): the page
+// facade over the frame, with the portal's Playwright page as `page`, and
+// hostScroll() and hostKeys() telling what the portal's own page got.
+export async function openEmbedded(browser, portalUrl, siteUrl) {
+  const context = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT } });
+  const page = await context.newPage();
+  const entries = [];
+  page.on('console', (message) => entries.push({ type: message.type(), text: message.text() }));
+  page.on('pageerror', (error) => entries.push({ type: 'pageerror', text: error.message }));
+  await page.goto(portalUrl);
+  const frame = () => page.frames().find((it) => it.url().startsWith(siteUrl));
+  await page.waitForFunction(() => document.getElementById('game').contentWindow !== null);
+  const game = pageFacade({
+    page,
+    evaluate: (fn, arg) => frame().evaluate(fn, arg),
+    consoleEntries: () => entries,
+    canvasPng: () => frame().locator('canvas').screenshot({ scale: 'css' }),
+    pressSpace: () => page.keyboard.press('Space'),
+    pressKey: (name) => page.keyboard.press(name),
+    // A click inside the frame, on the picture.
+    clickIn: () => page.click('#game', { position: { x: 480, y: 200 } }),
+    hostScroll: () => page.evaluate(() => scrollY),
+    hostKeys: () => page.evaluate(() => window.__hostKeys),
+  });
+  return { ...game, close: () => context.close() };
+}

@@ -99,8 +99,12 @@ async function startPulse() {
 const NO_SOUND = { env: { PULSE_SERVER: 'unix:/nonexistent/skyhop/pulse' }, stop: async () => {} };
 
 // The engine's browser on its own display, with speakers (`sound`) or
-// without: { name, open(url, { viewport, loaded }), close }; open waits for
-// the page's load unless loaded is false (then only for its document).
+// without: { name, open(url, { viewport, loaded }), embed(portalUrl,
+// siteUrl), close }; open waits for the page's load unless loaded is false
+// (then only for its document); embed opens another site's page framing the
+// game (server.mjs's portal) and gives the game's frame as a tab, with
+// pressKey(name) for any key, clickIn() for a click on its picture and
+// hostKeys() and hostScroll() for what the portal's page got.
 // Without speakers the browser has no sound to start at the first gesture;
 // with, starting it holds a page's main thread up to a second or two here,
 // so the tests that need no sound go without.
@@ -119,6 +123,7 @@ export async function launchEngine(name, { sound = false } = {}) {
     return {
       name,
       open: browser.open,
+      embed: browser.embed,
       async close() {
         await browser.close();
         await pulse.stop();
@@ -171,6 +176,23 @@ async function launchFirefox(env) {
           await other.close();
           await page.close();
         },
+      });
+    },
+    async embed(portalUrl, siteUrl) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: WIDTH, height: HEIGHT });
+      await page.goto(portalUrl, { waitUntil: 'load' });
+      const frame = () => page.frames().find((it) => it.url().startsWith(siteUrl));
+      return tab({
+        evaluate: (fn, ...args) => frame().evaluate(fn, ...args),
+        keyDown: () => page.keyboard.down(' '),
+        keyUp: () => page.keyboard.up(' '),
+        pressKey: (name) => page.keyboard.press({ Space: ' ', KeyA: 'a' }[name] ?? name),
+        clickIn: () => page.click('#game', { offset: { x: 480, y: 200 } }),
+        canvasPng: async () => Buffer.from(await (await frame().$('canvas')).screenshot()),
+        hostKeys: () => page.evaluate(() => window.__hostKeys),
+        hostScroll: () => page.evaluate(() => scrollY),
+        close: () => page.close(),
       });
     },
     close: () => browser.close(),
@@ -241,6 +263,46 @@ async function launchMiniBrowser(env) {
         show: () => fit(viewport),
         reload: () => driver.refresh(),
         close: async () => {
+          await driver.navigate('about:blank');
+          open = false;
+        },
+      });
+    },
+    // The commands after a switch into the frame act in it: its scripts,
+    // and the keys and clicks the page there gets. The click lands on the
+    // frame's picture whether the driver counts from the window or from
+    // the frame (the frame stands at the window's left, 50 px down at most).
+    async embed(portalUrl) {
+      if (open) throw new Error('WebKit: one tab at a time');
+      open = true;
+      await driver.navigate('about:blank');
+      await fit({ width: WIDTH, height: HEIGHT });
+      await driver.navigate(portalUrl);
+      const inHost = async (read) => {
+        await driver.switchToParent();
+        try {
+          return await driver.evaluate(read);
+        } finally {
+          await driver.switchToFrame('#game');
+        }
+      };
+      await driver.switchToFrame('#game');
+      const named = { Space: ' ', Enter: '\uE007', KeyA: 'a' };
+      return tab({
+        evaluate: (fn, ...args) => driver.evaluate(fn, ...args),
+        keyDown: () => key('keyDown', ' '),
+        keyUp: () => key('keyUp', ' '),
+        pressKey: async (name) => {
+          await key('keyDown', named[name]);
+          await key('keyUp', named[name]);
+        },
+        clickIn: () => pointer(MOUSE, [{ type: 'pointerMove', x: 480, y: 250 },
+                                       { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]),
+        canvasPng: () => driver.elementScreenshot('canvas'),
+        hostKeys: () => inHost(() => window.__hostKeys),
+        hostScroll: () => inHost(() => scrollY),
+        close: async () => {
+          await driver.switchToParent();
           await driver.navigate('about:blank');
           open = false;
         },

@@ -9,7 +9,8 @@ import { isDeepStrictEqual } from 'node:util';
 import { launch, openGame } from './chromium.mjs';
 import { launchEngine, tappedSite } from './engines.mjs';
 import { sleep, until } from './processes.mjs';
-import { serve } from './server.mjs';
+import { EMBEDDINGS, playEmbedded } from './portal.mjs';
+import { portal, serve } from './server.mjs';
 import {
   EXTENTS_LINE, GO_ON_MESSAGE, SITE, aircraftRows, bestMatch, heard, isLetter, jumpsBetween, onePressRoundProblem,
   recordedSoFar, share, soundAt, stretches, towerRuns,
@@ -343,5 +344,19 @@ for (const name of Object.keys(NAMES)) {
         await tab.close();
       }
     });
+
+    // As game portals frame it (portal.mjs): a page on localhost framing the site on 127.0.0.1.
+    for (const embedding of EMBEDDINGS) {
+      test(`embedded by a game portal: ${embedding.name}`, async () => {
+        const host = await portal(site.url, embedding.frame);
+        const tab = await engine.embed(host.url, site.url);
+        try {
+          await playEmbedded(tab, embedding);
+        } finally {
+          await tab.close();
+          await host.close();
+        }
+      });
+    }
   });
 }

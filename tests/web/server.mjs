@@ -73,3 +73,29 @@ export async function serve(root, { hide = [], gzip = false, slow = 0, late = {}
     }),
   };
 }
+
+// A page of another site framing `url`: served from localhost, where the
+// site is on 127.0.0.1, as a game portal's page frames a game. `frame`: the
+// iframe's attributes. The page is taller than the window, so that a key
+// that reaches it scrolls it.
+export async function portal(url, frame) {
+  const page = `<!doctype html><html><body style="margin:0; height:3000px">
+<p id="before">A game portal's page</p>
+<iframe id="game" src="${url}" ${frame} width="960" height="540" style="border:0"></iframe>
+<script>
+  window.__hostKeys = [];
+  addEventListener('keydown', (event) => window.__hostKeys.push(event.code));
+</script>
+</body></html>`;
+  const server = createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(page);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://localhost:${server.address().port}/`,
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
+}

@@ -84,6 +84,12 @@ export async function launchWebKit(env) {
       return Buffer.from(await session('GET', `/element/${await this.element(css)}/screenshot`), 'base64');
     },
     actions: (actions) => session('POST', '/actions', { actions }),
+    // Commands from now on act in the frame the selector finds, or again in
+    // the page around it.
+    async switchToFrame(css) {
+      await session('POST', '/frame', { id: { [ELEMENT_KEY]: await this.element(css) } });
+    },
+    switchToParent: () => session('POST', '/frame/parent', {}),
     navigate: (url) => session('POST', '/url', { url }),
     refresh: () => session('POST', '/refresh', {}),
     setWindowRect: (rect) => session('POST', '/window/rect', rect),

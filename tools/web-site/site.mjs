@@ -107,8 +107,8 @@ function minified(pageDir, name, { bundle = false, source = null } = {}) {
     const entry = source === null ? name : join(scratch, `source-${name}`);
     if (source !== null) writeFileSync(entry, source);
     const out = join(scratch, name);
-    execFileSync(ESBUILD, [entry, ...(bundle ? ['--bundle', '--format=esm'] : []), '--minify',
-                          `--target=${SCRIPT_TARGET}`, '--sourcemap=linked', '--sources-content=true',
+    execFileSync(ESBUILD, [entry, ...(bundle ? ['--bundle', '--format=iife'] : []), '--minify',
+                          '--banner:js="use strict";', `--target=${SCRIPT_TARGET}`, '--sourcemap=linked', '--sources-content=true',
                           '--charset=utf8', '--log-level=warning', `--outfile=${out}`],
                  { cwd: pageDir, stdio: ['ignore', 'ignore', 'inherit'] });
     const map = JSON.parse(readFileSync(`${out}.map`, 'utf8'));

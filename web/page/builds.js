@@ -13,14 +13,26 @@ export function keepBuildsApart() {
     if (newBuildWaiting) location.reload();
     else newRound();
   });
-  if (!('serviceWorker' in navigator)) return;
-  const hadController = navigator.serviceWorker.controller !== null;
-  navigator.serviceWorker.addEventListener('controllerchange', () => {
+  const workers = serviceWorkers();
+  if (!workers) return;
+  const hadController = workers.controller !== null;
+  workers.addEventListener('controllerchange', () => {
     if (!hadController) return;
     if (page.state === 'loading' || page.state === 'ready') location.reload();
     else newBuildWaiting = true;
   });
   window.addEventListener('load', () => {
-    navigator.serviceWorker.register('sw.js').then((registration) => registration.update()).catch(() => {});
+    workers.register('sw.js').then((registration) => registration.update()).catch(() => {});
   });
+}
+
+// The browser's service workers, or null where the page may have none: an
+// old browser, or a frame sandboxed without its own origin, where even
+// asking throws. It then plays online only.
+function serviceWorkers() {
+  try {
+    return navigator.serviceWorker ?? null;
+  } catch {
+    return null;
+  }
 }

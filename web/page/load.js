@@ -101,9 +101,18 @@ export const pageTurn = () => new Promise((resolve) => {
   channel.port2.postMessage(null);
 });
 
+// A page in a frame sandboxed without its own origin (an iframe's sandbox
+// without allow-same-origin) may ask its own site for files only where the
+// site allows every origin (Access-Control-Allow-Origin): it tries, and
+// where it may not, the player and the host are told what the host must
+// allow.
+const SANDBOXED = self.origin === 'null';
+const SANDBOXED_MESSAGE = 'The site showing this game keeps it from loading its files. ' +
+  'Its frame needs allow-same-origin beside allow-scripts in its sandbox.';
+
 const failedToLoad = (name) => (error) => {
   if (!(error instanceof LoadFailure)) throw error;
-  fail(`Could not load ${name} (${error.message}). Reload the page to try again.`);
+  fail(SANDBOXED ? SANDBOXED_MESSAGE : `Could not load ${name} (${error.message}). Reload the page to try again.`);
   return null;
 };
 

@@ -5,7 +5,7 @@
 import { current, flap } from './game.js';
 import { pauseOrGoOn, play } from './hold.js';
 import { toggleMute } from './settings.js';
-import { flyAgain, page } from './state.js';
+import { flyAgain, page, show } from './state.js';
 
 const onControl = (event) => event.target instanceof Element && event.target.closest('button') !== null;
 // Space is the game's key, also on "Fly again", which has the focus when
@@ -61,7 +61,20 @@ function pointerDown(event) {
   }
 }
 
+// The page in another site's frame: until the player clicks or taps into
+// it, keys go to the other page, and the page invites a click or tap.
+function followFocus() {
+  const embedded = window.self !== window.top;
+  const invite = embedded && !document.hasFocus();
+  if (page.invite === invite) return;
+  page.invite = invite;
+  show();
+}
+
 export function listenToPresses() {
+  followFocus();
+  window.addEventListener('focus', followFocus);
+  window.addEventListener('blur', followFocus);
   window.addEventListener('keydown', pageKeys, true);
   window.addEventListener('keyup', (event) => {
     if (event.code === 'Space' && spaceForTheGame(event)) event.preventDefault();  // no click on "Fly again"

@@ -1,28 +1,37 @@
 // settings.js - what the player chose, told to the game: the sound's
 // switch (M and the corner button), kept in local storage across rounds,
-// reloads and offline visits, and for the visit alone where storage is
-// refused; and the camera's calm for a player whose system asks for
-// reduced motion, followed live.
+// reloads and offline visits; where a page may not keep anything for long
+// (a private window, a frame on another site's page) for the tab's session,
+// and where it may keep nothing at all (a sandboxed frame) for the visit.
+// And the camera's calm for a player whose system asks for reduced motion,
+// followed live.
 import { current } from './game.js';
 import { SPOKEN, mute, page, say } from './state.js';
 
 const MUTED_KEY = 'skyhop.muted';
 
-// A kept setting, or null where there is none or no storage (a private
-// window, or a frame of another site's page, may refuse it).
-function stored(key) {
+// The longest-lived storage the page is allowed, else the visit's memory.
+// Reaching a storage the page may not use throws.
+const kept = new Map();
+const usable = (name) => {
   try {
-    return localStorage.getItem(key);
+    const storage = window[name];
+    storage.getItem(MUTED_KEY);
+    return storage;
   } catch {
     return null;
   }
-}
+};
+const storage = usable('localStorage') ?? usable('sessionStorage') ??
+  { getItem: (key) => kept.get(key) ?? null, setItem: (key, value) => kept.set(key, value) };
+
+const stored = (key) => kept.get(key) ?? storage.getItem(key);
 
 function store(key, value) {
   try {
-    localStorage.setItem(key, value);
+    storage.setItem(key, value);
   } catch {
-    // No storage: kept for this visit only.
+    kept.set(key, value);  // full, or taken away meanwhile: kept for the visit
   }
 }
 

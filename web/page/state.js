@@ -31,11 +31,16 @@ const LOADING_MESSAGE = 'Loading…';
 const STARTING_MESSAGE = 'Starting…';
 const START_MESSAGE = 'Click, tap or press space to fly';
 const GO_ON_MESSAGE = 'Click, tap or press space to go on';
+// In a frame on another site's page, keys go to that page until the player
+// clicks or taps into this one: until then the page asks for that.
+const INVITE_MESSAGE = 'Click or tap to fly';
+const INVITE_GO_ON_MESSAGE = 'Click or tap to go on';
 // What the live region says of each state (screen readers speak it).
 export const SPOKEN = {
   loading: (percent) => `Loading, ${percent} percent.`,
   starting: 'Starting.',
   ready: `Ready. ${START_MESSAGE}. P pauses, M mutes.`,
+  invited: `Ready. ${INVITE_MESSAGE}.`,
   playing: 'Flying.',
   paused: `Paused. ${GO_ON_MESSAGE}.`,
   over: 'Game over. Press Enter to fly again.',
@@ -60,6 +65,7 @@ export const page = {
   progress: 0,  // loading: 0 to 1, never back
   failure: null,  // failed: { text, flyAgain }
   muted: false,  // every game sound silent (settings.js reads what was kept)
+  invite: false,  // in another page's frame, without the keys yet (presses.js)
   note: null,  // said once in place of the state, until the state changes (a switch's word)
 };
 
@@ -86,18 +92,19 @@ export function say(note) {
   show();
 }
 
-function messageOf({ state, starting, failure }) {
+function messageOf({ state, starting, failure, invite }) {
   switch (state) {
     case 'loading': return starting ? STARTING_MESSAGE : LOADING_MESSAGE;
-    case 'ready': return START_MESSAGE;
-    case 'paused': return GO_ON_MESSAGE;
+    case 'ready': return invite ? INVITE_MESSAGE : START_MESSAGE;
+    case 'paused': return invite ? INVITE_GO_ON_MESSAGE : GO_ON_MESSAGE;
     case 'failed': return failure.text;
     default: return null;
   }
 }
 
-function spokenOf({ state, starting, progress: share, failure, note }) {
+function spokenOf({ state, starting, progress: share, failure, note, invite }) {
   if (note) return note;
+  if (state === 'ready' && invite) return SPOKEN.invited;
   if (state === 'loading') {
     return starting ? SPOKEN.starting : SPOKEN.loading(Math.floor(share * SPOKEN_STEPS) * 100 / SPOKEN_STEPS);
   }
