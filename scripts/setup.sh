@@ -47,9 +47,9 @@ if [ "$PROFILE" = all ]; then
     clang
     # the Windows build, and running it under Wine
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 dpkg-dev
-    # packaging: its linters, the Windows icon's tools, and what tells why
-    # two releases differ
-    file lintian desktop-file-utils appstream icoutils diffoscope-minimal
+    # packaging: its linters (devscripts brings hardening-check), the
+    # Windows icon's tools, and what tells why two releases differ
+    file lintian devscripts desktop-file-utils appstream icoutils diffoscope-minimal
     # running the real program in tests: X server, window helpers, pictures
     xvfb xauth x11-utils python3-xlib python3 python3-numpy imagemagick
     # sound tests: a real sound server and its recorder; asset tool's voice

@@ -107,6 +107,40 @@ class Installed(GameTestCase):
         for library in ("libglfw3", "libc6"):
             self.assertIn(library, info)
 
+    def test_package_program_is_built_as_debian_builds_programs(self):
+        # Debian's build flags and dh_strip's strip: what hardening-check and
+        # lintian --pedantic look for. Two lines hardening-check can only
+        # answer from the program's code: stack clash protection shows only
+        # in functions with frames large enough to need probing (the game
+        # has none: "unknown"), and control flow protection is marked only
+        # where every object linked carries the mark, and Debian 12's own C
+        # start-up files do not; there the program's own code must still
+        # carry its branch targets (endbr64).
+        if not shutil.which("hardening-check") or not shutil.which("lintian"):
+            self.skipTest("skipped: hardening-check (Debian: devscripts) or lintian is not installed")
+        unpacked = os.path.join(self.workdir, "unpacked")
+        subprocess.run(["dpkg-deb", "-x", build_deb(), unpacked], check=True)
+        program = os.path.join(unpacked, "usr", "lib", "skyhop", "skyhop")
+        report = subprocess.run(["hardening-check", program], capture_output=True, text=True).stdout
+        lines = dict(line.strip().split(": ", 1) for line in report.splitlines()[1:] if ": " in line)
+        for name in ("Position Independent Executable", "Stack protected", "Fortify Source functions",
+                     "Read-only relocations", "Immediate binding"):
+            self.assertTrue(lines.get(name, "").startswith("yes"), f"{name}: {lines.get(name)}\n{report}")
+        self.assertIn(lines.get("Stack clash protection"),
+                      ("yes", "unknown, no -fstack-clash-protection instructions found"), report)
+        start_files_marked = "IBT, SHSTK" in subprocess.run(
+            ["readelf", "-n", "/usr/lib/x86_64-linux-gnu/Scrt1.o"], capture_output=True, text=True).stdout
+        if start_files_marked:
+            self.assertEqual(lines.get("Control flow integrity"), "yes", report)
+        else:
+            code = subprocess.run(["objdump", "-d", program], capture_output=True, text=True).stdout
+            self.assertGreater(code.count("endbr64"), 1000, "the program was built without -fcf-protection")
+        lint = subprocess.run(["lintian", "--pedantic", "-I", "-E", "--tag-display-limit", "0", build_deb()],
+                              capture_output=True, text=True)
+        tags = {line.split()[2] for line in lint.stdout.splitlines() if line[:2] in ("E:", "W:", "I:", "P:", "X:")}
+        # The program in /usr/lib/skyhop, beside nothing else of its own: the layout's choice.
+        self.assertEqual(tags, {"executable-in-usr-lib"}, lint.stdout)
+
     def test_package_menu_entry_and_metadata_pass_their_linters(self):
         if not all(shutil.which(tool) for tool in ("lintian", "desktop-file-validate", "appstreamcli")):
             self.skipTest("skipped: lintian, desktop-file-validate or appstreamcli is not installed")
