@@ -26,7 +26,7 @@ export const EMBEDDINGS = [
 const INVITE = 'Click or tap to fly';
 const SANDBOXED = 'The site showing this game keeps it from loading its files. ' +
   'Its frame needs allow-same-origin beside allow-scripts in its sandbox.';
-const NOTED_WITHIN = 10000;  // ms: a refused file is told at once, a script that never ran after 6 s
+const NOTED_WITHIN = 15000;  // ms: a refused file is told at once, a script that never ran after 10 s
 const READY_WITHIN = 30000;  // ms: a first visit compiles everything cold
 const KEYS_LOOKED_AT = 500;  // ms
 
