@@ -447,9 +447,12 @@ class GameTestCase(unittest.TestCase):
         self.assertTrue(crash(game), "no game-over text while climbing into the towers: " + game.describe())
 
     def settle(self, game):
-        """After crash: the aircraft fallen out of the picture (through the
-        gap into the lower tower, a second crash, and on inside it: no tower
-        is left to meet), then SHAKE_DIES for that crash's shake."""
+        """After crash: the aircraft fallen out through the bottom of the
+        picture (through the gap into the lower tower, a second crash, and on
+        inside it: no tower is left to meet), then SHAKE_DIES for that
+        crash's shake. The climb can carry it over the top for a moment; by
+        FALLS_BELOW after the crash it is below, wherever it was."""
+        time.sleep(FALLS_BELOW)
         self.wait_for(game, lambda: not aircraft_rows(game.screenshot()), "the aircraft never fell away")
         time.sleep(SHAKE_DIES)
 
@@ -504,6 +507,10 @@ HOVER_PERIOD = 0.85
 CLIMB_PERIOD = 0.1
 CRASH_WITHIN = 20.0  # s
 SHAKE_DIES = 3.0  # s: down to a pixel or two
+# s of game time after a climbing crash, and so of ours, until the aircraft
+# is below the picture: the last presses carry it at most 30 units up, and
+# it falls the 59 units from there to below the picture in 1.35 s.
+FALLS_BELOW = 2.5
 
 
 def pressing(game, period):

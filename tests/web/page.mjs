@@ -31,6 +31,10 @@ const CRASH_WITHIN = 10000;  // ms: a round of climbing ends within 2.5 s
 // last crash are then over within this.
 const FALLEN_WITHIN = 10000;  // ms
 const SHAKE_DIES = 3000;  // ms: to a pixel or two; the explosion lasts 1.6 s
+// Game time after a climbing crash, and so ours, until the aircraft is
+// below the picture: the last presses carry it at most 30 units up, and it
+// falls the 59 units from there to below the picture in 1.35 s.
+const FALLS_BELOW = 2500;  // ms
 
 // axe-core, the engine behind most accessibility checkers, put into the
 // page by the driver (the page's own policy would refuse it as a script):
@@ -88,9 +92,12 @@ export function pageFacade(driver) {
         await pressing;
       }
     },
-    // After crash(): the aircraft fallen out of the picture, past every
-    // tower, and its last crash's shake and explosion over.
+    // After crash(): the aircraft fallen out through the bottom of the
+    // picture, past every tower, and its last crash's shake and explosion
+    // over. The climb can carry it over the top for a moment; by
+    // FALLS_BELOW after the crash it is below, wherever it was.
     settle: async () => {
+      await sleep(FALLS_BELOW);
       await until(async () => aircraftRows(await facade.picture()).length === 0, 'the aircraft fallen away',
                   FALLEN_WITHIN);
       await sleep(SHAKE_DIES);
