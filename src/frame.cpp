@@ -13,7 +13,7 @@
 #include "game/towers.h"
 #include "platform/framebuffer.h"
 
-void runFrame(Game& game)
+TowerLayout runFrame(Game& game)
 {
     // Timing: the gap between the two clock reads belongs to no frame.
     const float deltaTime = static_cast<float>(game.clock() - static_cast<double>(game.lastFrame));
@@ -66,4 +66,5 @@ void runFrame(Game& game)
 
     presentFrame(game.presenter, game.window);
     glfwPollEvents();  // key presses reach flapCallback here
+    return layout;
 }

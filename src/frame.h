@@ -42,4 +42,6 @@ struct Game {
     float& shakeStrength;
 };
 
-void runFrame(Game& game);
+// Returns where the towers stood in it (the browser's audio guide reads
+// them; the desktop has no use for them).
+TowerLayout runFrame(Game& game);

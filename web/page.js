@@ -1,7 +1,9 @@
 // page.js - the page around the game, from first paint to the first run:
 // it says what is going on (on the page and to screen readers), sizes the
 // picture, holds the game while the page is away or the player pauses,
-// turns the player's presses into flaps, keeps their settings, offers full
+// turns the player's presses into flaps, keeps their settings (the sound,
+// and for players the picture or the pace leaves out, the audio guide and
+// the game's speed), offers full
 // screen, keeps builds apart, loads the game, and starts a run for each
 // round. Each of those is a module of its own in page/, named below in the
 // order the page takes them up.
@@ -17,12 +19,14 @@
 import { keepBuildsApart } from './page/builds.js';
 import { offerFullscreen } from './page/fullscreen.js';
 import { current } from './page/game.js';
+import { keepGuide } from './page/guide.js';
 import { holdWhileAway } from './page/hold.js';
 import { load, pageTurn } from './page/load.js';
 import { fitPictureAlways } from './page/picture.js';
 import { listenToPresses } from './page/presses.js';
 import { startRun, watchGraphics } from './page/run.js';
 import { keepSettings } from './page/settings.js';
+import { keepSpeed } from './page/speed.js';
 import { show } from './page/state.js';
 
 document.getElementById('no-script').remove();  // it runs
@@ -30,6 +34,8 @@ fitPictureAlways();
 holdWhileAway();
 listenToPresses();
 keepSettings();
+keepGuide();
+keepSpeed();
 offerFullscreen();
 watchGraphics();
 keepBuildsApart();

@@ -24,6 +24,13 @@
 // once (the engine's volume at 0: sounds still start, so unmuting is heard
 // at once). Both may come before the run's loop begins, and are kept.
 //
+// Two more for players the one speed and the picture leave out, web only,
+// both off unless the page asks: the game's speed, a share of the
+// browser's time that becomes game time (gameClock: the one scale, so the
+// aircraft, the towers, their bob and the shake all move at it, and the
+// rules never know), and the audio guide, whose reading of each frame goes
+// to the page (Module.onGuide) to be played as a tone.
+//
 // The browser's start-up is no game time either. It takes from a fraction
 // of a second to several, by device and load, and the still frame would
 // carry all of it: the aircraft fallen, the columns anywhere. So the still
@@ -41,11 +48,18 @@
 #include "audio/watch.h"
 #include "game/bird.h"
 #include "game/camera.h"
+#include "game/guide.h"
 #include "input/flap.h"
 
 // What the page hears from the game, if it listens.
 EM_JS(void, tellPageStill, (), { if (Module.onStill) Module.onStill(); });
 EM_JS(void, tellPageRoundOver, (), { if (Module.onRoundOver) Module.onRoundOver(); });
+// The audio guide's reading of the frame just run: d (the guide's height
+// less the aircraft's middle), how far the next column is, which it is,
+// and whether the round is still in play.
+EM_JS(void, tellPageGuide, (float offset, float ahead, int column, int playing), {
+    if (Module.onGuide) Module.onGuide(offset, ahead, column, playing !== 0);
+});
 // miniaudio unlocks Web Audio on clicks and touches only; a space press
 // starts the game too.
 EM_JS(void, unlockAudio, (), { if (window.miniaudio) window.miniaudio.unlock(); });
@@ -71,6 +85,24 @@ constexpr double stillFrameClock = 0.5;
 // start-up nor the still frame's own work (its first calls compile, slowly
 // on a slow phone) moves anything in it.
 double stoppedClock() { return stillFrameClock; }
+
+// The game's speed: game time runs at this share of the browser's. From
+// the last change (of the speed, or a going on), the game clock goes on
+// from speedFrom as the GLFW clock goes on from realFrom.
+double speed = 1.0;
+double speedFrom = stillFrameClock;
+double realFrom = stillFrameClock;
+
+// The clock every frame reads: the game's time, at its speed.
+double gameClock() { return speedFrom + (glfwGetTime() - realFrom) * speed; }
+
+// From now on at the new speed, the game clock going on unbroken.
+void speedFromNow(double gameTime, double share)
+{
+    speedFrom = gameTime;
+    realFrom = glfwGetTime();
+    speed = share;
+}
 
 // The browser's loop state, not the game's: the page calls in with no
 // arguments, so these cannot be locals of main.
@@ -124,10 +156,12 @@ void animationFrame(Game& game)
     // not at the press: what the browser does in between (starting its
     // sound at the first gesture can take half a second) is no game time.
     if (goingOn) {
-        glfwSetTime(clockWhenHeld);
+        speedFromNow(clockWhenHeld, speed);
         goingOn = false;
     }
-    runFrame(game);
+    const TowerLayout layout = runFrame(game);
+    const GuideReading guide = guideReading(game.templates, layout, game.bird.height);
+    tellPageGuide(guide.offset, guide.ahead, guide.column, game.playing ? 1 : 0);
     if (!game.playing && !roundOverTold) {
         roundOverTold = true;
         tellPageRoundOver();
@@ -142,7 +176,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skyhopHold()
     if (held) return;
     // Gone on with no frame since, the clock has not gone on yet: the
     // time until then (a still frame looked at) is no game time either.
-    if (!goingOn) clockWhenHeld = glfwGetTime();
+    if (!goingOn) clockWhenHeld = gameClock();
     held = true;
 }
 
@@ -192,6 +226,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void skyhopSetMuted(int silent)
     if (running) applyVolume(*running);
 }
 
+// The game's speed, a share of the browser's time (1 is the game's own,
+// 0.5 half); from now on, held or not.
+extern "C" EMSCRIPTEN_KEEPALIVE void skyhopSetSpeed(double share)
+{
+    speedFromNow(held || goingOn ? speedFrom : gameClock(), share);
+}
+
 int runFrameLoop(Game& game)
 {
     running = &game;
@@ -201,11 +242,10 @@ int runFrameLoop(Game& game)
     // The still frame under the page's start message: at a desktop start's
     // clock, and no time since the last frame, so the aircraft has not
     // fallen yet. The first press goes on from this clock.
-    double (*const runningClock)() = game.clock;
     game.clock = stoppedClock;
     game.lastFrame = static_cast<float>(stillFrameClock);
     runFrame(game);
-    game.clock = runningClock;
+    game.clock = gameClock;
     clockWhenHeld = stillFrameClock;
     tellPageStill();
     while (!glfwWindowShouldClose(game.window)) {

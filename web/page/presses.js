@@ -1,10 +1,12 @@
 // presses.js - the player's presses: space, taps and clicks become flaps
-// (and start and go on), M mutes, P or Escape pauses, Tab moves between
-// the page's controls. Caught on the way down, before the game's own key
+// (and start and go on), M mutes, G switches the audio guide, S steps the
+// speed, P or Escape pauses, Tab moves between the page's controls. Caught on the way down, before the game's own key
 // listener sees them. Web only: the desktop game has no key but space.
 import { current, flap } from './game.js';
 import { pauseOrGoOn, play } from './hold.js';
+import { toggleGuide } from './guide.js';
 import { toggleMute } from './settings.js';
+import { stepSpeed } from './speed.js';
 import { flyAgain, page, show } from './state.js';
 
 const onControl = (event) => event.target instanceof Element && event.target.closest('button') !== null;
@@ -24,6 +26,8 @@ function pageKeys(event) {
     return;
   }
   if (event.code === 'KeyM' && plainKey(event)) toggleMute();
+  if (event.code === 'KeyG' && plainKey(event)) toggleGuide();
+  if (event.code === 'KeyS' && plainKey(event)) stepSpeed();
   if ((event.code === 'KeyP' || (event.code === 'Escape' && !document.fullscreenElement)) && plainKey(event)) {
     pauseOrGoOn();
   }

@@ -12,6 +12,7 @@
 import { current } from './game.js';
 import { fitDrawingBuffer } from './picture.js';
 import { DOWNLOAD_SHARE, GAME_CONTEXT, addSounds, files, makeGraphics, nextPaint, pageTurn, progressTo } from './load.js';
+import { hearGuide } from './guide.js';
 import { tellGame } from './settings.js';
 import { fail, moveTo, page, show, stage, tell } from './state.js';
 
@@ -70,6 +71,9 @@ function gameModule(thisRun) {
       fitDrawingBuffer();  // the game's window, once made, has its own 1280x720
     },
     onStill: () => stillFrame(thisRun),
+    onGuide(d, ahead, column, playing) {
+      if (isCurrent()) hearGuide(d, ahead, column, playing);
+    },
     onRoundOver() {
       if (!isCurrent()) return;
       if (page.state === 'playing') moveTo('over');

@@ -1,5 +1,6 @@
 // settings.js - what the player chose, told to the game: the sound's
-// switch (M and the corner button), kept in local storage across rounds,
+// switch (M and the corner button) and the game's speed (speed.js), kept
+// with the audio guide's switch (guide.js) in local storage across rounds,
 // reloads and offline visits; where a page may not keep anything for long
 // (a private window, a frame on another site's page) for the tab's session,
 // and where it may keep nothing at all (a sandboxed frame) for the visit.
@@ -25,9 +26,9 @@ const usable = (name) => {
 const storage = usable('localStorage') ?? usable('sessionStorage') ??
   { getItem: (key) => kept.get(key) ?? null, setItem: (key, value) => kept.set(key, value) };
 
-const stored = (key) => kept.get(key) ?? storage.getItem(key);
+export const stored = (key) => kept.get(key) ?? storage.getItem(key);
 
-function store(key, value) {
+export function store(key, value) {
   try {
     storage.setItem(key, value);
   } catch {
@@ -37,21 +38,23 @@ function store(key, value) {
 
 const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 
-// The sound's switch and the shake's strength, to the current run, once
+// The sound's switch, the speed and the shake's strength, to the current run, once
 // its exports are there (before its main runs) and at each change.
+export const FULL_SPEED = 100;  // percent
 const FULL_SHAKE = 1;
 const NO_SHAKE = 0;
 export function tellGame() {
   if (!current.run?.ready) return;
   try {
     current.run.module._skyhopSetMuted(page.muted ? 1 : 0);
+    current.run.module._skyhopSetSpeed(page.speed / FULL_SPEED);
     current.run.module._skyhopSetShake(reducedMotion.matches ? NO_SHAKE : FULL_SHAKE);
   } catch {
     // A run that stopped on an error hears nothing more.
   }
 }
 
-// Every game sound at once. A muted game still starts its sound at the
+// Every game sound at once (the audio guide has a switch of its own). A muted game still starts its sound at the
 // first press, so that sound on is heard at once.
 export function toggleMute() {
   page.muted = !page.muted;

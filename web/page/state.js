@@ -39,13 +39,16 @@ const INVITE_GO_ON_MESSAGE = 'Click or tap to go on';
 export const SPOKEN = {
   loading: (percent) => `Loading, ${percent} percent.`,
   starting: 'Starting.',
-  ready: `Ready. ${START_MESSAGE}. P pauses, M mutes.`,
+  ready: `Ready. ${START_MESSAGE}. P pauses, M mutes, G plays the audio guide, S slows the game.`,
   invited: `Ready. ${INVITE_MESSAGE}.`,
   playing: 'Flying.',
   paused: `Paused. ${GO_ON_MESSAGE}.`,
   over: 'Game over. Press Enter to fly again.',
   muted: 'Sound off.',
   unmuted: 'Sound on.',
+  guideOn: 'Audio guide on',
+  guideOff: 'Audio guide off',
+  speed: (percent) => `Speed ${percent} %`,
 };
 const SPOKEN_STEPS = 4;  // loading is told in quarters: a calm pace, not every byte
 
@@ -57,6 +60,10 @@ const progress = document.getElementById('progress');
 const version = document.getElementById('version');
 const announce = document.getElementById('announce');
 export const mute = document.getElementById('mute');
+export const guideButton = document.getElementById('guide');
+export const speedButton = document.getElementById('speed');
+const speedShown = document.getElementById('speed-shown');
+const help = document.getElementById('help');
 
 export const page = {
   state: 'loading',
@@ -65,6 +72,8 @@ export const page = {
   progress: 0,  // loading: 0 to 1, never back
   failure: null,  // failed: { text, flyAgain }
   muted: false,  // every game sound silent (settings.js reads what was kept)
+  guide: false,  // the audio guide on (guide.js)
+  speed: 100,  // the game's speed in percent, 100 to 50 (speed.js)
   invite: false,  // in another page's frame, without the keys yet (presses.js)
   note: null,  // said once in place of the state, until the state changes (a switch's word)
 };
@@ -122,6 +131,11 @@ export function show() {
   const spoken = spokenOf(page);
   if (announce.textContent !== spoken) announce.textContent = spoken;
   mute.setAttribute('aria-pressed', String(page.muted));
+  guideButton.setAttribute('aria-pressed', String(page.guide));
+  const speedText = `${page.speed} %`;
+  if (speedShown.textContent !== speedText) speedShown.textContent = speedText;
+  // The keys, for whoever looks for them: before the round and in pauses.
+  shown(help, ['ready', 'paused'].includes(page.state));
   // "Fly again" takes the focus as it comes, so that Enter flies again.
   if (shown(flyAgain, page.state === 'over' || (page.state === 'failed' && page.failure.flyAgain))) {
     flyAgain.focus({ preventScroll: true });

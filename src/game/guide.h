@@ -1,0 +1,46 @@
+// guide.h - the audio guide's height: where a player who cannot see should
+// keep the aircraft's middle to pass column after column, and how far the
+// aircraft is from it (the page turns that into the guide's pitch).
+//
+// Pure rules, from the same boxes that decide a crash. Nothing here fails.
+// Called by the browser's frame loop after each frame; the desktop game
+// has no guide.
+//
+// A listener flies by ear with the simplest rule there is: press when the
+// tone says "climb". Such a flight bounces round the guide's height: a
+// press rises about 6.9 units, and a listener reacts late, so it dips up
+// to about 5 below the height and peaks up to about 5 above. The gap is
+// 21.8 units and the aircraft 6.5 tall, so a listener centred on a gap
+// passes it. But the next gap may stand up to ten units higher or lower,
+// and a flight that only turns to it once the last tower is cleared meets
+// it in full swing. So the guide looks ahead: while the aircraft passes a
+// column it leans, over most of the pass, towards the next gap, as far as
+// a bouncing listener stays inside the passing one; the moment that
+// column is cleared it asks for the next gap's middle, so that the turn is
+// made in the open, with about 0.64 s to settle before the next towers.
+#pragma once
+
+#include "game/collision.h"
+#include "game/towers.h"
+
+// While passing a column, how far below and above its gap's middle the
+// guide may lean towards the next gap: the gap's half-height for the
+// aircraft's middle (7.65) less a late listener's dip and peak, and a
+// little to spare.
+constexpr float guideLeanBelow = 1.0f;
+constexpr float guideLeanAbove = 1.0f;
+// The share of a column's pass over which the lean comes in, from none
+// as the aircraft's nose reaches the towers: gradually, so no press is
+// asked for at the towers' edge.
+constexpr float guideLeanShare = 0.8f;
+
+struct GuideReading {
+    float height;  // world y the aircraft's middle should keep
+    float offset;  // height minus the aircraft's middle: the guide's d
+    int column;    // 0 or 1: the column to pass next
+    float ahead;   // x from the aircraft's nose to that column's near side; below 0 while passing it
+};
+
+// Where the guide asks the aircraft to be, for the aircraft at birdHeight
+// among the towers of layout.
+GuideReading guideReading(const BoxTemplates& boxes, const TowerLayout& layout, float birdHeight);

@@ -1,0 +1,28 @@
+// speed.js - the game's speed, web only, for a player who cannot react at
+// the game's own: S or its button steps it down by tenths to half, and
+// from half back to full. The whole game moves at it (the game's clock is
+// scaled, in the game's browser loop); kept like the other settings.
+import { FULL_SPEED, stored, store, tellGame } from './settings.js';
+import { SPOKEN, page, say, speedButton } from './state.js';
+import { current } from './game.js';
+
+const SPEED_KEY = 'skyhop.speed';
+const STEP = 10;
+const SLOWEST = 50;
+const STEPS = new Set([100, 90, 80, 70, 60, 50]);
+
+export function stepSpeed() {
+  page.speed = page.speed <= SLOWEST ? FULL_SPEED : page.speed - STEP;
+  store(SPEED_KEY, String(page.speed));
+  tellGame();
+  say(SPOKEN.speed(page.speed));
+}
+
+export function keepSpeed() {
+  const kept = Number(stored(SPEED_KEY));
+  page.speed = STEPS.has(kept) ? kept : FULL_SPEED;
+  speedButton.addEventListener('click', (event) => {
+    stepSpeed();
+    if (event.detail > 0) current.canvas.focus();  // clicked: the space bar stays the game's
+  });
+}
