@@ -3,6 +3,8 @@
 
 #include <glm/common.hpp>
 
+#include "game/tunables.h"
+
 namespace {
 
 constexpr int lowerOf[2] = {0, 1};  // tower index of each column's lower tower
@@ -21,7 +23,8 @@ float gapMiddle(const BoxTemplates& boxes, const TowerLayout& layout, int column
 
 }  // namespace
 
-GuideReading guideReading(const BoxTemplates& boxes, const TowerLayout& layout, float birdHeight)
+GuideReading guideReading(const BoxTemplates& boxes, const TowerLayout& layout, float birdHeight,
+                          float birdVelocity, float lead)
 {
     const BoundingBox& plane = boxes.planeBox;
     const BoundingBox& tower = boxes.towerBox;
@@ -37,14 +40,17 @@ GuideReading guideReading(const BoxTemplates& boxes, const TowerLayout& layout, 
     out.column = next;
     out.ahead = columnX(layout, next) + tower.left - plane.right;
     const float nextGap = gapMiddle(boxes, layout, next);
-    out.height = nextGap;
+    out.aim = nextGap;
     if (out.ahead < 0.0f) {
         // Passing it: leaning towards the gap after it (the other column's,
         // behind or wrapped round by now, bobbing on).
         const float passLength = (plane.right - plane.left) + (tower.right - tower.left);
         const float lean = glm::clamp(gapMiddle(boxes, layout, 1 - next) - nextGap, -guideLeanBelow, guideLeanAbove);
-        out.height += lean * glm::min(1.0f, -out.ahead / (guideLeanShare * passLength));
+        out.aim += lean * glm::min(1.0f, -out.ahead / (guideLeanShare * passLength));
     }
+    // The rise (or fall) the aircraft's flight has in store over lead.
+    const float comingRise = birdVelocity * lead + 0.5f * gravity * lead * lead;
+    out.height = out.aim - comingRise;
     out.offset = out.height - (birdHeight + 0.5f * (plane.top + plane.bottom));
     return out;
 }

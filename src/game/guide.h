@@ -18,6 +18,16 @@
 // a bouncing listener stays inside the passing one; the moment that
 // column is cleared it asks for the next gap's middle, so that the turn is
 // made in the open, with about 0.64 s to settle before the next towers.
+//
+// And it looks ahead in time: a listener hears late and presses late, and
+// a fall goes on meanwhile. So the tone says where the aircraft's present
+// flight will have carried it a moment from now, against the aim: the
+// guide's height is the aim less that coming rise or fall. Falling fast,
+// the tone rises before the aircraft is below the aim, as a driver brakes
+// before the bend; climbing, it stays low, so no second press overshoots.
+// Simulated with the game's numbers, a listener hearing 20 to 100 ms late
+// then flies column after column; without it, one 70 ms late rarely
+// passes five.
 #pragma once
 
 #include "game/collision.h"
@@ -34,13 +44,20 @@ constexpr float guideLeanAbove = 1.0f;
 // asked for at the towers' edge.
 constexpr float guideLeanShare = 0.8f;
 
+// How far ahead, in the player's time: about a quick listener's delay
+// (the browser's loop scales it to game time at the game's speed).
+constexpr float guideLead = 0.06f;  // seconds
+
 struct GuideReading {
-    float height;  // world y the aircraft's middle should keep
+    float aim;     // world y in the next gap the guide steers the aircraft's middle to
+    float height;  // where the middle should be now, for its flight to reach the aim lead seconds on
     float offset;  // height minus the aircraft's middle: the guide's d
     int column;    // 0 or 1: the column to pass next
     float ahead;   // x from the aircraft's nose to that column's near side; below 0 while passing it
 };
 
 // Where the guide asks the aircraft to be, for the aircraft at birdHeight
-// among the towers of layout.
-GuideReading guideReading(const BoxTemplates& boxes, const TowerLayout& layout, float birdHeight);
+// flying at birdVelocity among the towers of layout, looking lead seconds
+// of game time ahead.
+GuideReading guideReading(const BoxTemplates& boxes, const TowerLayout& layout, float birdHeight,
+                          float birdVelocity, float lead);

@@ -160,7 +160,8 @@ void animationFrame(Game& game)
         goingOn = false;
     }
     const TowerLayout layout = runFrame(game);
-    const GuideReading guide = guideReading(game.templates, layout, game.bird.height);
+    const GuideReading guide = guideReading(game.templates, layout, game.bird.height, game.bird.velocity,
+                                            guideLead * static_cast<float>(speed));
     tellPageGuide(guide.offset, guide.ahead, guide.column, game.playing ? 1 : 0);
     if (!game.playing && !roundOverTold) {
         roundOverTold = true;

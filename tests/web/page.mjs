@@ -76,11 +76,13 @@ export function pageFacade(driver) {
     },
     // From the start message (or mid-round): space pressed at the climbing
     // pace until the round is over, which makes the crash certain. The
-    // presses keep their pace while the state is read.
-    crash: async (timeout = CRASH_WITHIN) => {
+    // presses keep their pace while the state is read. At a slower game
+    // speed, the same pace in game time is climbEvery / speed.
+    climbEvery: CLIMB_EVERY,
+    crash: async (timeout = CRASH_WITHIN, every = CLIMB_EVERY) => {
       let over = false;
       const pressing = (async () => {
-        for (let next = performance.now(); !over; next += CLIMB_EVERY) {
+        for (let next = performance.now(); !over; next += every) {
           await sleep(Math.max(0, next - performance.now()));
           if (!over) await driver.pressSpace();
         }

@@ -6,7 +6,9 @@
 // two octaves either way. A player keeps it low and steady by pressing
 // when it rises. The game works out d each frame from the same boxes that
 // decide a crash (its rules' guideReading) and hands it here
-// (Module.onGuide); nothing is read from the picture.
+// (Module.onGuide); nothing is read from the picture. While the guide is
+// on, each reading is told to the document as a "skyhop:guide" event on
+// the stage ({ d, ahead, column, playing, hz }).
 //
 // Round the tone: a gentle wobble in its loudness that quickens as the
 // next towers come near and is fastest while passing them (never down to
@@ -17,7 +19,7 @@
 //
 // Its own Web Audio context, made at the first press of a round with the
 // guide on (or at G during one), inside the gesture, as browsers ask.
-import { SPOKEN, guideButton, page, say, stage } from './state.js';
+import { SPOKEN, guideButton, page, say, stage, tell } from './state.js';
 import { stored, store } from './settings.js';
 import { current } from './game.js';
 
@@ -102,12 +104,13 @@ function chime() {
 
 const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
 
-export const pitchOf = (d) => CENTRE_HZ * 2 ** (clamp(d, -D_LIMIT, D_LIMIT) / SEMITONES_PER_OCTAVE);
+const pitchOf = (d) => CENTRE_HZ * 2 ** (clamp(d, -D_LIMIT, D_LIMIT) / SEMITONES_PER_OCTAVE);
 
 // A frame's reading from the game: d, how far the next towers are, which
 // column they are, and whether the round is still on.
 export function hearGuide(d, ahead, column, playing) {
   const on = sounding(playing);
+  if (page.guide) tell('skyhop:guide', { d, ahead, column, playing, hz: pitchOf(d) });
   if (!audio) return;
   const now = audio.context.currentTime;
   const near = ahead < 0 ? 1 : clamp(1 - ahead / FAR_AHEAD, 0, 1);
