@@ -12,6 +12,8 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { openGame } from './chromium.mjs';
 import { CONSOLE_TAP, playground } from './fixture.mjs';
+import { sleep, until } from './processes.mjs';
+import { isFrameLine } from './skyhop.mjs';
 
 const EAR_TAP = join(dirname(fileURLToPath(import.meta.url)), 'ear-tap.js');
 const ground = playground();
@@ -70,13 +72,14 @@ async function flyByEar(game, limit) {
     }
   }
   const flight = await flightOf(game);
-  return { presses, ...flight, match: matchAtBestLag(flight.log, samples) };
+  return { presses, ...flight, match: samples.length > 0 ? matchAtBestLag(flight.log, samples) : null };
 }
 
 // What the round was, from the page's told readings: seconds from the first
 // reading to the crash (or to now), and the columns passed meanwhile.
 async function flightOf(game) {
   const log = await game.evaluate(() => window.__guide);
+  if (log.length === 0) return { seconds: 0, columns: 0, crashed: false, log };
   const over = log.findIndex((reading) => !reading.playing);
   const flown = over < 0 ? log : log.slice(0, over);
   let columns = 0;
@@ -112,17 +115,82 @@ const report = (what, rounds) => console.log(`${what}: ${rounds.map((r) =>
   `${r.seconds.toFixed(1)} s, ${r.columns} columns, ${r.presses} presses${r.crashed ? '' : ' (still flying)'}, ` +
   `pitch within a semitone of d ${(100 * r.match.within).toFixed(0)} % (median ${r.match.median.toFixed(2)}, lag ${r.match.lag} ms)`).join('; ')}`);
 
-test('by ear alone, at full speed: five columns and more (median of three rounds)', { timeout: 240000 }, async () => {
+const PITCH_WITHIN = 0.9;  // share of the samples within a semitone of d: the rest is the tone's turn at each column
+
+// Three rounds, each in a fresh page, reported in full.
+async function threeRounds(what, settings, limit) {
   const rounds = [];
   for (let round = 0; round < ROUNDS; ++round) {
-    const game = await openSetUp({ guide: true });
+    const game = await openSetUp(settings);
     try {
-      rounds.push(await flyByEar(game, 15000));
+      rounds.push(await flyByEar(game, limit));
       assert.deepEqual(await game.errors(), []);
     } finally {
       await game.close();
     }
   }
-  report('full speed', rounds);
-  assert.ok(median(rounds.map((r) => r.columns)) >= 5, `columns passed: ${rounds.map((r) => r.columns)}`);
+  report(what, rounds);
+  return rounds;
+}
+
+test('by ear alone, at full speed: five columns and more (median of three rounds); the pitch is d\'s', { timeout: 240000 },
+     async () => {
+       const rounds = await threeRounds('full speed', { guide: true }, 15000);
+       assert.ok(median(rounds.map((r) => r.columns)) >= 5, `columns passed: ${rounds.map((r) => r.columns)}`);
+       for (const { match } of rounds) assert.ok(match.within >= PITCH_WITHIN, `pitch matched d: ${JSON.stringify(match)}`);
+     });
+
+test('by ear alone, at half speed: 20 s and more (median of three rounds)', { timeout: 300000 }, async () => {
+  const rounds = await threeRounds('half speed', { guide: true, speed: 50 }, 22000);
+  assert.ok(median(rounds.map((r) => r.seconds)) >= 20, `seconds flown: ${rounds.map((r) => r.seconds)}`);
+});
+
+test('the same listener with the guide off hears nothing and is over within seconds', { timeout: 60000 }, async () => {
+  const game = await openSetUp({ guide: false });
+  try {
+    const start = performance.now();
+    const flight = await flyByEar(game, 10000);
+    await game.waitForState('over', 5000);
+    assert.ok(performance.now() - start < 5000);
+    assert.equal(flight.presses, 1);  // the first, which started the round
+    assert.equal(await game.evaluate(() => window.__guide.length), 0);  // none told with the guide off
+  } finally {
+    await game.close();
+  }
+});
+
+// The game's speed: one flight timed by the page's clock, from the last
+// press of a certain crash until the falling aircraft has left column 1's
+// lower tower's near box (the frame lines' 1 then 0). The same round in
+// game time at each speed (the presses' pace slowed with it), so the time
+// scales with 1 / speed.
+async function flightTime(speed) {
+  const game = await openSetUp({ guide: false, speed });
+  try {
+    await game.crash(10000, game.climbEvery * 100 / speed);
+    await game.waitForState('over');
+    await until(async () => {
+      const lines = (await game.evaluate(() => window.__console)).filter((entry) => isFrameLine(entry.text));
+      return lines.at(-1).text === '0' && lines.some((entry) => entry.text === '1');
+    }, 'the aircraft fallen out of the lower tower', 15000);
+    await sleep(500);
+    const [console_, events] = await game.evaluate(() => [window.__console, window.__events]);
+    const lastPress = events.filter((event) => event.type === 'keydown' && event.code === 'Space').at(-1).at;
+    const after = console_.filter((entry) => isFrameLine(entry.text) && entry.at > lastPress);
+    const inside = after.findIndex((entry) => entry.text === '1');
+    assert.ok(inside >= 0, 'the aircraft never fell into column 1\'s lower tower');
+    const out = after.findIndex((entry, i) => i > inside && entry.text === '0');
+    return (after[out].at - lastPress) / 1000;
+  } finally {
+    await game.close();
+  }
+}
+
+test('at 80 % and 50 % the same flight takes 1.25 and 2 times as long', { timeout: 180000 }, async () => {
+  const full = await flightTime(100);
+  const [eighty, half] = [await flightTime(80), await flightTime(50)];
+  console.log(`flight from the last press out of the lower tower: 100 % ${full.toFixed(3)} s, ` +
+              `80 % ${eighty.toFixed(3)} s (${(eighty / full).toFixed(3)}x), 50 % ${half.toFixed(3)} s (${(half / full).toFixed(3)}x)`);
+  assert.ok(Math.abs(eighty / full - 1.25) <= 0.12, `80 %: ${eighty / full}`);
+  assert.ok(Math.abs(half / full - 2) <= 0.2, `50 %: ${half / full}`);
 });
