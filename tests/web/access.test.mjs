@@ -20,7 +20,7 @@ const HELD_LOOKED_AT = 500;  // ms
 // What a screen reader must hear in each state, whatever the words: what
 // the page shows there, and the keys that act there.
 const TELLS = {
-  ready: [START_MESSAGE, /\bP\b/, /\bM\b/],
+  ready: [START_MESSAGE, /\bP\b/, /\bM\b/, /\bG\b/, /\bS\b/],
   playing: [/\w/],
   paused: [GO_ON_MESSAGE],
   muted: [/sound off/i],
@@ -185,12 +185,20 @@ describe('by keyboard alone', () => {
     assert.deepEqual(await focused(game), { id, ring: true });
   }
 
-  test('start, full screen, pause, go on, mute, fly again: every control named, with a ring', async () => {
+  test('start, guide, speed, full screen, pause, go on, mute, fly again: every control named, with a ring', async () => {
     const game = await openGame(ground.browser, ground.site.url);
     await game.waitForStill();
     const unnamed = await game.evaluate(() => [...document.querySelectorAll('button')]
       .filter((button) => !(button.getAttribute('aria-label') || button.textContent.trim())).map((b) => b.id));
     assert.deepEqual(unnamed, []);
+    // The audio guide and the speed from their buttons.
+    await tabTo(game, 'guide');
+    await press(game, 'Enter');
+    await tabTo(game, 'speed');
+    await press(game, 'Enter');
+    assert.deepEqual(await game.evaluate(() => [document.getElementById('guide').getAttribute('aria-pressed'),
+      document.getElementById('speed').textContent, document.getElementById('announce').textContent]),
+    ['true', 'Speed 90 %', 'Speed 90 %']);
     // Full screen, and back, from its button.
     await tabTo(game, 'fullscreen');
     await press(game, 'Enter');

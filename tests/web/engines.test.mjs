@@ -34,6 +34,23 @@ const SLOW_HOST = 60e3;  // bytes a second: loading lasts several seconds
 // fair-start test measures the round closely in Chromium.
 const ONE_PRESS_ROUND = [700, 1400];  // ms
 
+const GUIDE_HEARD = 700;  // ms of the round listened to, before its crash
+// The loudest stretch of a recording (the recorder's chunks of 4096) and
+// its pitch by zero crossings: a steady tone's, or null in silence.
+const AUDIBLE = 0.01;  // RMS
+function toneOf(samples, rate) {
+  const CHUNK = 4096;
+  let best = null;
+  for (let start = 0; start + CHUNK <= samples.length; start += CHUNK) {
+    const chunk = samples.slice(start, start + CHUNK);
+    const rms = Math.sqrt(chunk.reduce((sum, x) => sum + x * x, 0) / CHUNK);
+    let crossings = 0;
+    for (let i = 1; i < CHUNK; ++i) if ((chunk[i - 1] < 0) !== (chunk[i] < 0)) crossings += 1;
+    if (rms > AUDIBLE && (!best || rms > best.rms)) best = { rms, hz: crossings / 2 / (CHUNK / rate) };
+  }
+  return best;
+}
+
 const NAMES = { firefox: 'Firefox ESR', webkit: 'WebKitGTK (MiniBrowser)' };
 // WebKitGTK's driver turns touch actions into mouse presses: a desktop
 // WebKitGTK has no touch events.
@@ -248,6 +265,36 @@ for (const name of Object.keys(NAMES)) {
           const events = (await tab.evaluate(() => window.__events)).filter((event) => event.at >= pageBefore[0][3]);
           assert.deepEqual(found, wanted, JSON.stringify({ pageBefore, best, events }));
         }
+        assert.deepEqual(await tab.errors(), []);
+      } finally {
+        await tab.close();
+        await listening.close();
+      }
+    });
+
+    test('G, S and M answer and are told; the audio guide sounds while playing', async () => {
+      const listening = await launchEngine(name, { sound: true });
+      const tab = await listening.open(site.url);
+      try {
+        await tab.waitForStill(LOAD_WITHIN);
+        const told = async (key) => {
+          await tab.otherKey(key);
+          return tab.evaluate(() => ['announce', 'guide', 'speed', 'mute'].map((id) => {
+            const element = document.getElementById(id);
+            return element.getAttribute('aria-pressed') ?? element.textContent;
+          }));
+        };
+        assert.deepEqual(await told('m'), ['Sound off.', 'false', 'Speed 100 %', 'true']);
+        assert.deepEqual(await told('g'), ['Audio guide on', 'true', 'Speed 100 %', 'true']);
+        assert.deepEqual(await told('s'), ['Speed 90 %', 'true', 'Speed 90 %', 'true']);
+        // The game's sounds are off: what plays is the guide's tone.
+        const mark = await recordedSoFar(tab);
+        await tab.press();
+        await sleep(GUIDE_HEARD);
+        const { samples, rate } = await heard(tab);
+        const tone = toneOf(samples.slice(mark), rate);
+        assert.ok(tone && tone.hz > 100 && tone.hz < 1800, `the guide's tone: ${JSON.stringify(tone)}`);
+        assert.deepEqual(await told('g'), ['Audio guide off', 'false', 'Speed 90 %', 'true']);
         assert.deepEqual(await tab.errors(), []);
       } finally {
         await tab.close();
