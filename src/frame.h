@@ -24,7 +24,8 @@ extern float shaking;
 struct Game {
     GLFWwindow* window;
     // The GLFW clock (glfwGetTime), every read of the frame; the browser
-    // stops it while it draws its still frame.
+    // runs it at the game's speed, and stops it while it draws its still
+    // frame.
     double (*clock)();
     Presenter& presenter;
     Bird& bird;  // its engine pointer is where every sound goes

@@ -34,10 +34,12 @@ const SLOW_HOST = 60e3;  // bytes a second: loading lasts several seconds
 // fair-start test measures the round closely in Chromium.
 const ONE_PRESS_ROUND = [700, 1400];  // ms
 
-const GUIDE_HEARD = 700;  // ms of the round listened to, before its crash
+const GUIDE_HEARD_WITHIN = 3000;  // ms: a round of one press at half speed lasts about 2 s
 // The loudest stretch of a recording (the recorder's chunks of 4096) and
-// its pitch by zero crossings: a steady tone's, or null in silence.
-const AUDIBLE = 0.01;  // RMS
+// its pitch by zero crossings: a steady tone's, or null where nothing is
+// that loud. The guide's tone, whole, is about 0.12; a stretch where it
+// only comes in is far less, and its crossings too few.
+const AUDIBLE = 0.05;  // RMS
 function toneOf(samples, rate) {
   const CHUNK = 4096;
   let best = null;
@@ -287,14 +289,25 @@ for (const name of Object.keys(NAMES)) {
         assert.deepEqual(await told('m'), ['Sound off.', 'false', 'Speed 100 %', 'true']);
         assert.deepEqual(await told('g'), ['Audio guide on', 'true', 'Speed 100 %', 'true']);
         assert.deepEqual(await told('s'), ['Speed 90 %', 'true', 'Speed 90 %', 'true']);
-        // The game's sounds are off: what plays is the guide's tone.
+        // At half speed the round of one press lasts about two seconds: the
+        // guide's tone must come within it (the game's sounds are off, so
+        // what plays is the tone), however long the browser takes to start
+        // its sound.
+        for (let percent = 90; percent > 50; percent -= 10) await tab.otherKey('s');
         const mark = await recordedSoFar(tab);
         await tab.press();
-        await sleep(GUIDE_HEARD);
-        const { samples, rate } = await heard(tab);
-        const tone = toneOf(samples.slice(mark), rate);
-        assert.ok(tone && tone.hz > 100 && tone.hz < 1800, `the guide's tone: ${JSON.stringify(tone)}`);
-        assert.deepEqual(await told('g'), ['Audio guide off', 'false', 'Speed 90 %', 'true']);
+        let tone = null, recorded = 0;
+        await until(async () => {
+          const { samples, rate } = await heard(tab);
+          recorded = samples.length - mark;
+          tone = toneOf(samples.slice(mark), rate);
+          return tone !== null;
+        }, 'the guide\'s tone', GUIDE_HEARD_WITHIN).catch((error) => {
+          throw new Error(`${error.message}: ${recorded} samples recorded since the press, none loud enough`);
+        });
+        assert.ok(tone.hz > 100 && tone.hz < 1800, `the guide's tone: ${JSON.stringify(tone)}`);
+        assert.deepEqual(await told('s'), ['Speed 100 %', 'true', 'Speed 100 %', 'true']);
+        assert.deepEqual(await told('g'), ['Audio guide off', 'false', 'Speed 100 %', 'true']);
         assert.deepEqual(await tab.errors(), []);
       } finally {
         await tab.close();

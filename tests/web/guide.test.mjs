@@ -16,6 +16,9 @@ import { sleep, until } from './processes.mjs';
 import { isFrameLine } from './skyhop.mjs';
 
 const EAR_TAP = join(dirname(fileURLToPath(import.meta.url)), 'ear-tap.js');
+// A slower phone's CPU (DevTools throttling), for trying the listener
+// there: SKYHOP_CPU_SLOWDOWN=4.
+const CPU = Number(process.env.SKYHOP_CPU_SLOWDOWN ?? 1);
 const ground = playground();
 
 const CENTRE_HZ = 440;
@@ -36,7 +39,7 @@ function guideLog() {
 // A page with the game's sounds off (M), the guide on or off (G) and the
 // speed stepped down (S) as a player sets them, waiting for the first press.
 async function openSetUp({ guide, speed = 100 }) {
-  const game = await openGame(ground.browser, ground.site.url, { initScripts: [EAR_TAP, CONSOLE_TAP, guideLog] });
+  const game = await openGame(ground.browser, ground.site.url, { initScripts: [EAR_TAP, CONSOLE_TAP, guideLog], cpu: CPU });
   await game.waitForStill();
   await game.page.keyboard.press('KeyM');
   if (guide) await game.page.keyboard.press('KeyG');

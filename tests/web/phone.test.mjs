@@ -70,8 +70,9 @@ describe('on a phone', () => {
       assert.ok(within(start.text, [x, y, width, height]), 'the start message runs off the picture');
 
       // The corner's controls: full screen before the round, the sound's
-      // switch always; a fingertip each, on the screen.
-      for (const control of ['#fullscreen', '#mute']) {
+      // switch, the audio guide and the speed always; a fingertip each, on
+      // the screen.
+      for (const control of ['#fullscreen', '#mute', '#guide', '#speed']) {
         const { shown, box: [left, top, wide, high] } = await look(game, control);
         assert.ok(shown, `no ${control} before the round`);
         assert.ok(wide >= SMALLEST_TARGET && high >= SMALLEST_TARGET, `${control} is ${wide}x${high}`);
