@@ -25,4 +25,12 @@ if node --test-concurrency=1 -e '' 2> /dev/null; then flags+=(--test-concurrency
 # minutes, more on a busy machine.
 TEST_BOUND_MS=360000
 if node --test-timeout="$TEST_BOUND_MS" -e '' 2> /dev/null; then flags+=(--test-timeout="$TEST_BOUND_MS"); fi
-exec node "${flags[@]}" --test tests/web/
+# SKYHOP_WEB_SKIP: test files left out (names in tests/web/, spaces
+# between). The Debian 13 part leaves out the listening player, which plays
+# the same rules in the same engine for four minutes.
+files=()
+for file in tests/web/*.test.mjs; do
+  case " ${SKYHOP_WEB_SKIP:-} " in *" ${file#tests/web/} "*) continue ;; esac
+  files+=("$file")
+done
+exec node "${flags[@]}" --test "${files[@]}"

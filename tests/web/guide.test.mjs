@@ -138,13 +138,13 @@ async function threeRounds(what, settings, limit) {
 
 test('by ear alone, at full speed: five columns and more (median of three rounds); the pitch is d\'s', { timeout: 240000 },
      async () => {
-       const rounds = await threeRounds('full speed', { guide: true }, 15000);
+       const rounds = await threeRounds('full speed', { guide: true }, 10000);
        assert.ok(median(rounds.map((r) => r.columns)) >= 5, `columns passed: ${rounds.map((r) => r.columns)}`);
        for (const { match } of rounds) assert.ok(match.within >= PITCH_WITHIN, `pitch matched d: ${JSON.stringify(match)}`);
      });
 
 test('by ear alone, at half speed: 20 s and more (median of three rounds)', { timeout: 300000 }, async () => {
-  const rounds = await threeRounds('half speed', { guide: true, speed: 50 }, 22000);
+  const rounds = await threeRounds('half speed', { guide: true, speed: 50 }, 21000);
   assert.ok(median(rounds.map((r) => r.seconds)) >= 20, `seconds flown: ${rounds.map((r) => r.seconds)}`);
 });
 
