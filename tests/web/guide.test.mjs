@@ -144,7 +144,7 @@ test('by ear alone, at full speed: five columns and more (median of three rounds
      });
 
 test('by ear alone, at half speed: 20 s and more (median of three rounds)', { timeout: 300000 }, async () => {
-  const rounds = await threeRounds('half speed', { guide: true, speed: 50 }, 21000);
+  const rounds = await threeRounds('half speed', { guide: true, speed: 50 }, 23000);
   assert.ok(median(rounds.map((r) => r.seconds)) >= 20, `seconds flown: ${rounds.map((r) => r.seconds)}`);
 });
 
