@@ -4,7 +4,8 @@
 //
 // A run: { number, module, canvas, ready, listening }. Its module's
 // exports (_skyhopGoOn, _skyhopHold, _skyhopFlap, _skyhopClose,
-// _skyhopSetMuted, _skyhopSetSpeed, _skyhopSetShake) are there once ready is true.
+// _skyhopSetMuted, _skyhopSetSpeed, _skyhopSetShake) are there once ready
+// is true.
 export const current = {
   run: null,
   canvas: document.getElementById('canvas'),

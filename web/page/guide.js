@@ -20,8 +20,7 @@
 // Its own Web Audio context, made at the first press of a round with the
 // guide on (or at G during one), inside the gesture, as browsers ask.
 import { SPOKEN, guideButton, page, say, stage, tell } from './state.js';
-import { stored, store } from './settings.js';
-import { current } from './game.js';
+import { onSwitch, stored, store } from './settings.js';
 
 const GUIDE_KEY = 'skyhop.guide';
 
@@ -110,11 +109,12 @@ const pitchOf = (d) => CENTRE_HZ * 2 ** (clamp(d, -D_LIMIT, D_LIMIT) / SEMITONES
 // column they are, and whether the round is still on.
 export function hearGuide(d, ahead, column, playing) {
   const on = sounding(playing);
-  if (page.guide) tell('skyhop:guide', { d, ahead, column, playing, hz: pitchOf(d) });
+  const hz = pitchOf(d);
+  if (page.guide) tell('skyhop:guide', { d, ahead, column, playing, hz });
   if (!audio) return;
   const now = audio.context.currentTime;
   const near = ahead < 0 ? 1 : clamp(1 - ahead / FAR_AHEAD, 0, 1);
-  audio.tone.frequency.setTargetAtTime(pitchOf(d), now, PITCH_GLIDE);
+  audio.tone.frequency.setTargetAtTime(hz, now, PITCH_GLIDE);
   audio.beat.frequency.setTargetAtTime(WOBBLE_HZ.far + (WOBBLE_HZ.near - WOBBLE_HZ.far) * near, now, FADE);
   const depth = WOBBLE_DEPTH.far + (WOBBLE_DEPTH.near - WOBBLE_DEPTH.far) * near;
   audio.depth.gain.setTargetAtTime(depth, now, FADE);
@@ -134,10 +134,7 @@ export function toggleGuide() {
 
 export function keepGuide() {
   page.guide = stored(GUIDE_KEY) === '1';
-  guideButton.addEventListener('click', (event) => {
-    toggleGuide();
-    if (event.detail > 0) current.canvas.focus();  // clicked: the space bar stays the game's
-  });
+  onSwitch(guideButton, toggleGuide);
   // The round's first press starts it; a hold or the round's end silences
   // it at once, not at the next frame (a held game has none).
   stage.addEventListener('skyhop:state', ({ detail }) => {

@@ -1,7 +1,7 @@
 // presses.js - the player's presses: space, taps and clicks become flaps
 // (and start and go on), M mutes, G switches the audio guide, S steps the
-// speed, P or Escape pauses, Tab moves between the page's controls. Caught on the way down, before the game's own key
-// listener sees them. Web only: the desktop game has no key but space.
+// speed, P or Escape pauses, Tab moves between the page's controls. Caught
+// on the way down, before the game's own key listener sees them. Web only: the desktop game has no key but space.
 import { current, flap } from './game.js';
 import { pauseOrGoOn, play } from './hold.js';
 import { toggleGuide } from './guide.js';

@@ -38,8 +38,8 @@ export function store(key, value) {
 
 const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 
-// The sound's switch, the speed and the shake's strength, to the current run, once
-// its exports are there (before its main runs) and at each change.
+// The sound's switch, the speed and the shake's strength, to the current
+// run, once its exports are there (before its main runs) and at each change.
 export const FULL_SPEED = 100;  // percent
 const FULL_SHAKE = 1;
 const NO_SHAKE = 0;
@@ -54,8 +54,9 @@ export function tellGame() {
   }
 }
 
-// Every game sound at once (the audio guide has a switch of its own). A muted game still starts its sound at the
-// first press, so that sound on is heard at once.
+// Every game sound at once (the audio guide has a switch of its own). A
+// muted game still starts its sound at the first press, so that sound on is
+// heard at once.
 export function toggleMute() {
   page.muted = !page.muted;
   store(MUTED_KEY, page.muted ? '1' : '0');
@@ -63,11 +64,17 @@ export function toggleMute() {
   say(page.muted ? SPOKEN.muted : SPOKEN.unmuted);
 }
 
+// A corner button that does what its key does. Clicked (not pressed from
+// the keyboard), it hands the focus back: the space bar stays the game's.
+export function onSwitch(button, act) {
+  button.addEventListener('click', (event) => {
+    act();
+    if (event.detail > 0) current.canvas.focus();
+  });
+}
+
 export function keepSettings() {
   page.muted = stored(MUTED_KEY) === '1';
-  mute.addEventListener('click', (event) => {
-    toggleMute();
-    if (event.detail > 0) current.canvas.focus();  // clicked: the space bar stays the game's
-  });
+  onSwitch(mute, toggleMute);
   reducedMotion.addEventListener('change', () => tellGame());
 }

@@ -2,14 +2,13 @@
 // the game's own: S or its button steps it down by tenths to half, and
 // from half back to full. The whole game moves at it (the game's clock is
 // scaled, in the game's browser loop); kept like the other settings.
-import { FULL_SPEED, stored, store, tellGame } from './settings.js';
+import { FULL_SPEED, onSwitch, stored, store, tellGame } from './settings.js';
 import { SPOKEN, page, say, speedButton } from './state.js';
-import { current } from './game.js';
 
 const SPEED_KEY = 'skyhop.speed';
 const STEP = 10;
 const SLOWEST = 50;
-const STEPS = new Set([100, 90, 80, 70, 60, 50]);
+const isStep = (percent) => percent >= SLOWEST && percent <= FULL_SPEED && percent % STEP === 0;
 
 export function stepSpeed() {
   page.speed = page.speed <= SLOWEST ? FULL_SPEED : page.speed - STEP;
@@ -20,9 +19,6 @@ export function stepSpeed() {
 
 export function keepSpeed() {
   const kept = Number(stored(SPEED_KEY));
-  page.speed = STEPS.has(kept) ? kept : FULL_SPEED;
-  speedButton.addEventListener('click', (event) => {
-    stepSpeed();
-    if (event.detail > 0) current.canvas.focus();  // clicked: the space bar stays the game's
-  });
+  page.speed = isStep(kept) ? kept : FULL_SPEED;
+  onSwitch(speedButton, stepSpeed);
 }
