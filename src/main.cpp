@@ -11,13 +11,12 @@
 #include <GLFW/glfw3.h>
 #include <miniaudio.h>
 
+#include "audio/shutdown.h"
 #include "audio/watch.h"
-#include "game/bird.h"
-#include "game/camera.h"
-#include "game/collision.h"
-#include "game/extents.h"
-#include "game/tunables.h"
 #include "frame.h"
+#include "game/camera.h"
+#include "game/extents.h"
+#include "game/step.h"
 #include "input/flap.h"
 #include "platform/frame_loop.h"
 #include "platform/present.h"
@@ -51,14 +50,14 @@ void programBuilt(int index)
 // The audio engine, started at the end of start-up on the desktop; in the
 // browser at the player's first press. MA_SUCCESS, or the library's result
 // after its message.
-ma_result startGameSound(Bird& bird, SoundWatch& soundWatch, ma_engine& engine)
+ma_result startGameSound(Bird& bird, SoundWatch& soundWatch)
 {
     if (!soundAtStartup) {
         bird.engine = nullptr;  // a sound asked for before it starts is lost
         return MA_SUCCESS;
     }
-    bird.engine = &engine;  // before any key event can reach the Bird
-    const ma_result result = startSound(soundWatch, &engine);
+    bird.engine = soundWatch.mainEngine;  // before any key event can reach the Bird
+    const ma_result result = startSound(soundWatch);
     if (result != MA_SUCCESS) printf("%s", soundFailedMessage);
     return result;
 }
@@ -83,32 +82,27 @@ int main()
     // Camera, aircraft and its key, light, shadow map, collision boxes.
     setProjectionUniforms(programs.plane, programs.tower, programs.runway, cameraProjection());
     float lastFrame = static_cast<float>(glfwGetTime());
-    Bird bird;
-    glfwSetWindowUserPointer(window, &bird);
+    // The rules' state: the aircraft, its tilt, the collision boxes and
+    // flags (none raised), the tower clock at 0 and the round in play.
+    World world;
+    glfwSetWindowUserPointer(window, &world.bird);
     glfwSetKeyCallback(window, flapCallback);
     setLightUniforms(programs.shadow, programs.plane, programs.tower, lightSpaceMatrix());
     const ShadowMap shadowMap = createShadowMap();
-    const BoxTemplates templates = boxTemplates;
-    CollisionFlags flags = {};
-    float tilt = initialTilt;
     startupStepDone(StartupStep::ShadowMap);
 
     ma_engine engine;
-    SoundWatch soundWatch;  // brings the sound back after a sound server restart
-    const ma_result audioResult = startGameSound(bird, soundWatch, engine);
+    SoundWatch soundWatch(&engine);  // brings the sound back after a sound server restart
+    const ma_result audioResult = startGameSound(world.bird, soundWatch);
     if (audioResult != MA_SUCCESS) return audioResult;
     startupStepDone(StartupStep::Sound);
 
-    float towerTime = 0.0f;
-    bool playing = true;
-    float shakeStrength = fullShake;
     const PassResources passes{programs.plane, programs.shadow, programs.tower, programs.textShader,
                                models.planeMesh, models.textMesh, models.towerMesh, towerTexture, shadowMap};
-    Game game{window,    glfwGetTime, presenter, bird,     engine,    soundWatch, passes,
-              templates, flags,       lastFrame, tilt,     towerTime, playing,    shakeStrength};
+    Game game{window, glfwGetTime, presenter, world, soundWatch, passes, lastFrame};
     const int status = runFrameLoop(game);  // until the window is asked to close
 
-    const bool audioClosed = shutDownSound(soundWatch, bird.engine);
+    const bool audioClosed = shutDownSound(soundWatch, world.bird.engine);
     glfwTerminate();  // takes the window, the context and every GL object
     // A wedged sound server kept an audio thread, which may still use
     // engine: end here, before main's locals go.

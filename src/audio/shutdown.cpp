@@ -1,8 +1,9 @@
-// shutdown.cpp - the audio engine's bounded shutdown.
+// shutdown.cpp - the sound's bounded shutdown.
 #include "audio/shutdown.h"
 
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -29,7 +30,13 @@ EM_ASYNC_JS(void, letAudioStart, (int deviceIndex, double seconds), {
 });
 #endif
 
-bool shutDownAudio(ma_engine* engine, double seconds)
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Stops and uninitialises one engine; false when it did not finish within
+// `seconds` (the engine may then still be used by its device's worker).
+bool stopWithin(ma_engine* engine, double seconds)
 {
     if (seconds <= 0.0) return false;
 #ifdef __EMSCRIPTEN__
@@ -50,11 +57,9 @@ bool shutDownAudio(ma_engine* engine, double seconds)
         ma_engine_uninit(engine);
         done->store(true);
     });
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(seconds);
-    while (!done->load() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(shutdownPoll);
-    }
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(seconds));
+    while (!done->load() && Clock::now() < deadline) std::this_thread::sleep_for(shutdownPoll);
     if (!done->load()) {
         closer.detach();  // wedged inside the sound library: left to the process end
         return false;
@@ -62,4 +67,47 @@ bool shutDownAudio(ma_engine* engine, double seconds)
     closer.join();
     return true;
 #endif
+}
+
+double secondsUntil(Clock::time_point deadline)
+{
+    return std::chrono::duration<double>(deadline - Clock::now()).count();
+}
+
+}  // namespace
+
+bool closeEngine(SoundWatch& w, ma_engine* engine, double seconds)
+{
+    if (!stopWithin(engine, seconds)) {
+        w.wedged = true;
+        return false;
+    }
+    forgetEngine(w, engine);
+    return true;
+}
+
+bool shutDownSound(SoundWatch& w, ma_engine* inUse)
+{
+    if (!w.started) return true;
+    // Without a watcher nothing can wedge, so no deadline: the browser's
+    // steady clock may not even be there (newer emscripten aborts on asking
+    // it).
+    if (!w.watcher.joinable()) return closeEngine(w, inUse, audioShutdownBound);
+    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(audioShutdownBound));
+    constexpr std::chrono::milliseconds stopPoll{5};
+    w.stop = true;
+    while (!w.finished && Clock::now() < deadline) std::this_thread::sleep_for(stopPoll);
+    bool clean = w.finished;
+    if (clean) {
+        w.watcher.join();
+        // What the watcher left: an engine not yet taken, one not yet closed.
+        for (ma_engine* left : {w.offered.exchange(nullptr), w.handedBack.exchange(nullptr)}) {
+            if (left) clean = closeEngine(w, left, secondsUntil(deadline)) && clean;
+        }
+    } else {
+        w.watcher.detach();  // caught in a wedged server: left to the process end
+    }
+    clean = closeEngine(w, inUse, secondsUntil(deadline)) && clean;
+    return clean && !w.wedged;
 }

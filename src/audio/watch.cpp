@@ -1,10 +1,9 @@
-// watch.cpp - the sound server watcher and the sound's bounded shutdown.
+// watch.cpp - the sound server watcher.
 #include "audio/watch.h"
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <initializer_list>
 #include <new>
 
 #include "audio/shutdown.h"
@@ -26,7 +25,6 @@ constexpr std::chrono::milliseconds stallLimit{1500};  // a clock that stood thi
 // null sink waits more than a second): before that it is given longer.
 constexpr std::chrono::milliseconds startGrace{5000};
 constexpr std::chrono::milliseconds retryPeriod{1000}; // between tries to reach the server again
-constexpr std::chrono::milliseconds stopPoll{5};
 
 // An engine the watcher made, with the context that keeps it on one backend.
 struct Spare {
@@ -37,11 +35,6 @@ struct Spare {
 Spare* spareOf(ma_engine* engine)
 {
     return reinterpret_cast<Spare*>(reinterpret_cast<char*>(engine) - offsetof(Spare, engine));
-}
-
-double secondsUntil(Clock::time_point deadline)
-{
-    return std::chrono::duration<double>(deadline - Clock::now()).count();
 }
 
 // A new engine on the backend the game started with, or null while no
@@ -64,25 +57,11 @@ ma_engine* makeEngine(ma_backend backend)
     return &spare->engine;
 }
 
-// Closes an engine within `seconds`; one that is wedged is left running,
-// never freed, and marks the watch.
-bool closeEngine(SoundWatch& w, ma_engine* engine, double seconds)
+// The watcher's thread. `watched`: the engine whose clock it reads, the one
+// in use or the one it offered last.
+void watch(SoundWatch& w, ma_engine* watched)
 {
-    if (!shutDownAudio(engine, seconds)) {
-        w.wedged = true;
-        return false;
-    }
-    if (engine != w.first) {
-        Spare* spare = spareOf(engine);
-        ma_context_uninit(&spare->context);
-        delete spare;
-    }
-    return true;
-}
-
-void watch(SoundWatch& w)
-{
-    ma_uint64 lastTime = ma_engine_get_time_in_pcm_frames(w.watched);
+    ma_uint64 lastTime = ma_engine_get_time_in_pcm_frames(watched);
     bool moved = false;  // the watched engine's clock has moved at all
     Clock::time_point lastMove = Clock::now();
     Clock::time_point nextCheck = lastMove + checkPeriod;
@@ -94,7 +73,7 @@ void watch(SoundWatch& w)
         // One offer at a time, made only once the last replaced engine is closed.
         if (w.stop || now < nextCheck || w.offered.load() || w.handedBack.load()) continue;
         nextCheck = now + checkPeriod;
-        const ma_uint64 time = ma_engine_get_time_in_pcm_frames(w.watched);
+        const ma_uint64 time = ma_engine_get_time_in_pcm_frames(watched);
         if (time != lastTime) {
             lastTime = time;
             lastMove = now;
@@ -112,7 +91,7 @@ void watch(SoundWatch& w)
         lastTime = ma_engine_get_time_in_pcm_frames(fresh);
         moved = false;
         lastMove = Clock::now();
-        w.watched = fresh;
+        watched = fresh;
         w.offered = fresh;
     }
     w.finished = true;
@@ -120,17 +99,18 @@ void watch(SoundWatch& w)
 
 }  // namespace
 
-ma_result startSound(SoundWatch& w, ma_engine* engine)
+ma_result startSound(SoundWatch& w)
 {
-    const ma_result result = ma_engine_init(nullptr, engine);
+    const ma_result result = ma_engine_init(nullptr, w.mainEngine);
     if (result != MA_SUCCESS) return result;
-    w.first = engine;
-    w.watched = engine;
-    w.backend = ma_engine_get_device(engine)->pContext->backend;
+    w.started = true;
+    w.backend = ma_engine_get_device(w.mainEngine)->pContext->backend;
     // The null backend plays to nothing, so it has nothing to lose. Trying
     // other backends meanwhile is left out: each failed try of ALSA or JACK
     // writes its complaints to standard error.
-    if (threadsToWatchWith && w.backend != ma_backend_null) w.watcher = std::thread(watch, std::ref(w));
+    if (threadsToWatchWith && w.backend != ma_backend_null) {
+        w.watcher = std::thread(watch, std::ref(w), w.mainEngine);
+    }
     return MA_SUCCESS;
 }
 
@@ -141,32 +121,10 @@ ma_engine* takeNewEngine(SoundWatch& w, ma_engine* inUse)
     return fresh;
 }
 
-bool shutDownSound(SoundWatch& w, ma_engine* inUse)
+void forgetEngine(SoundWatch& w, ma_engine* engine)
 {
-    if (!w.first) return true;
-    // Without threads nothing watches and nothing can wedge, so no deadline:
-    // the browser's steady clock may not even be there (newer emscripten
-    // aborts on asking it).
-    if (!threadsToWatchWith) return closeEngine(w, inUse, audioShutdownBound) && !w.wedged;
-    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                          std::chrono::duration<double>(audioShutdownBound));
-    bool clean = true;
-    if (w.watcher.joinable()) {
-        w.stop = true;
-        while (!w.finished && Clock::now() < deadline) std::this_thread::sleep_for(stopPoll);
-        if (w.finished) {
-            w.watcher.join();
-        } else {
-            w.watcher.detach();  // caught in a wedged server: left to the process end
-            clean = false;
-        }
-    }
-    // What the watcher left: an engine not yet taken, one not yet closed.
-    if (clean) {
-        for (ma_engine* left : {w.offered.exchange(nullptr), w.handedBack.exchange(nullptr)}) {
-            if (left) clean = closeEngine(w, left, secondsUntil(deadline)) && clean;
-        }
-    }
-    clean = closeEngine(w, inUse, secondsUntil(deadline)) && clean;
-    return clean && !w.wedged;
+    if (engine == w.mainEngine) return;
+    Spare* spare = spareOf(engine);
+    ma_context_uninit(&spare->context);
+    delete spare;
 }

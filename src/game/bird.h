@@ -3,12 +3,14 @@
 //
 // Pure rules: no GL, windowing or audio code runs here (the engine pointer is
 // only carried for Bird::flap, which lives with the input code because it
-// plays a sound). Nothing here fails. Called by the frame (frame.cpp) once a
-// frame, in the order tick, tilt, matrices.
+// plays a sound). Nothing here fails. Called by the rules step (step.h) once
+// a frame, in the order tick, tilt, matrices.
 #pragma once
 
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
+
+#include "game/tunables.h"
 
 struct ma_engine;
 
@@ -27,11 +29,6 @@ struct Bird {
     void flap();
 };
 
-constexpr float initialTilt = 0.1f;
-constexpr float tiltKeep = 0.9f;           // share of last frame's tilt kept
-constexpr float tiltFromVelocity = 0.9f;   // weight of -velocity; both are 0.9 on purpose
-constexpr float tiltPerRadian = 768.0f;     // tilt / 768 is the model's pitch in radians
-constexpr float planeScale = 0.5f;
 constexpr char jumpSound[] = "./assets/sounds/jump.wav";
 
 // One frame's tilt update, not scaled by the frame time.

@@ -6,13 +6,7 @@
 
 #include "game/tunables.h"
 
-// The one directional light: where it stands, where it looks, and its box.
-const glm::vec3 lightEye(50.0f, 50.0f, -35.0f);
-const glm::vec3 lightTarget(0.0f, -20.0f, -50.0f);
 const glm::vec3 lightUp(0.0f, 1.0f, 0.0f);
-constexpr float lightHalfExtent = 22.0f;
-constexpr float lightNear = 0.1f;
-constexpr float lightFar = 500.0f;
 
 glm::mat4 cameraProjection()
 {
@@ -40,7 +34,8 @@ glm::mat4 shakeView(float shaking, glm::vec3 randomVector, float strength)
 
 glm::mat4 lightSpaceMatrix()
 {
-    const glm::mat4 lightView = glm::lookAt(lightEye, lightTarget, lightUp);
+    const glm::mat4 lightView = glm::lookAt(glm::vec3(lightEyeX, lightEyeY, lightEyeZ),
+                                            glm::vec3(lightTargetX, lightTargetY, lightTargetZ), lightUp);
     const glm::mat4 lightProjection = glm::ortho(-lightHalfExtent, lightHalfExtent,
                                                  -lightHalfExtent, lightHalfExtent,
                                                  lightNear, lightFar);

@@ -3,15 +3,13 @@
 //
 // Pure rules: the three rand() draws of a frame come in as numbers, so the
 // platform's generator stays with the frame. Nothing here fails. Called by
-// main at start-up (projection, light) and by the frame (frame.cpp) once a
+// main at start-up (projection, light) and by the rules step (step.h) once a
 // frame (shake, view).
 #pragma once
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-constexpr int shakeRandRange = 100;    // rand() % 100 ...
-constexpr float shakeRandScale = 50.0f;  // ... / 50 gives 0, 0.02, ..., 1.98
 // How much of the shake moves the view: all of it, but in a browser whose
 // player asked for reduced motion, where the page sets none.
 constexpr float fullShake = 1.0f;

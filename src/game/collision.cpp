@@ -1,7 +1,7 @@
 // collision.cpp - overlap tests and the events they raise.
 #include "game/collision.h"
 
-constexpr float crashShake = 1.0f;
+#include "game/tunables.h"
 
 bool AABBintersect(BoundingBox* a, BoundingBox* b)
 {

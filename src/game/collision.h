@@ -3,13 +3,14 @@
 //
 // Pure rules: the step returns its events as data, in the order they happen
 // (crash 1, near 1, crash 2, ...); the frame turns them into sound requests.
-// Nothing here fails. Called by main for the templates at start-up, and by
-// the frame (frame.cpp) once a frame after the towers move.
+// Nothing here fails. Called by the rules step (step.h) once a frame after
+// the towers move; main keeps the templates (in its World).
 #pragma once
 
 #include <glm/vec2.hpp>
 
 #include "game/towers.h"
+#include "game/tunables.h"
 
 struct BoundingBox {
     float left;    // smallest x
@@ -22,17 +23,17 @@ struct BoundingBox {
 bool AABBintersect(BoundingBox* a, BoundingBox* b);
 void AABBtranslate(BoundingBox* box, glm::vec2 offset);
 
-// Box templates, relative to their object's centre. The aircraft's box is
-// what the aircraft model's extents give at half scale, turned half a turn.
+// Box templates, relative to their object's centre (their numbers are
+// tunables).
 struct BoxTemplates {
     BoundingBox planeBox;
     BoundingBox towerBox;
     BoundingBox nearBox;  // encloses towerBox on every side
 };
 constexpr BoxTemplates boxTemplates = {
-    {-7.0f, 8.23909f, 5.506666f, -1.0f},
-    {-4.50279f, 4.50279f, 26.59452f, -26.59452f},
-    {-9.906138f, 9.906138f, 31.453972f, -29.253971f},
+    {planeBoxLeft, planeBoxRight, planeBoxTop, planeBoxBottom},
+    {-towerBoxHalfWidth, towerBoxHalfWidth, towerBoxHalfHeight, -towerBoxHalfHeight},
+    {-nearBoxHalfWidth, nearBoxHalfWidth, nearBoxTop, nearBoxBottom},
 };
 
 // True while the aircraft overlaps that box and its event has been raised.

@@ -32,21 +32,7 @@
 
 #include "game/collision.h"
 #include "game/towers.h"
-
-// While passing a column, how far below and above its gap's middle the
-// guide may lean towards the next gap: the gap's half-height for the
-// aircraft's middle (7.65) less a late listener's dip and peak, and a
-// little to spare.
-constexpr float guideLeanBelow = 1.0f;
-constexpr float guideLeanAbove = 1.0f;
-// The share of a column's pass over which the lean comes in, from none
-// as the aircraft's nose reaches the towers: gradually, so no press is
-// asked for at the towers' edge.
-constexpr float guideLeanShare = 0.8f;
-
-// How far ahead, in the player's time: about a quick listener's delay
-// (the browser's loop scales it to game time at the game's speed).
-constexpr float guideLead = 0.06f;  // seconds
+#include "game/tunables.h"
 
 struct GuideReading {
     float aim;     // world y in the next gap the guide steers the aircraft's middle to

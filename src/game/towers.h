@@ -2,7 +2,7 @@
 // bob on the GLFW clock, and their four model and normal matrices.
 //
 // Pure rules: clock readings come in as numbers. Nothing here fails. Called
-// by the frame (frame.cpp) once a frame after the camera update and before
+// by the rules step (step.h) once a frame after the camera update and before
 // collision.
 //
 // Tower order everywhere (matrices, boxes, draws): column 1 lower, column 2
@@ -12,16 +12,9 @@
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "game/tunables.h"
+
 constexpr int towerCount = 4;
-constexpr float towerScale = 5.0f;
-constexpr float upperTowerRise = 75.0f;   // upper tower centre above the lower
-constexpr double bobAmplitude = 5.0;
-constexpr double bobCentre = -35.0;       // lower tower centre, mid-bob
-constexpr double column2BobPhase = 1.5;   // radians ahead of column 1
-constexpr float scrollSpeed = 40.0f;      // world units per second, towards -x
-constexpr float coursePeriod = 100.0f;    // x distance before a column wraps
-constexpr float courseStart = 50.0f;      // x where a column (re)enters
-constexpr float column2Lead = 50.0f;      // column 2 runs half a pass ahead
 
 struct TowerLayout {
     float column1X, column2X;  // x of both towers of a column

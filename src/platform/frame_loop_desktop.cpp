@@ -4,10 +4,12 @@
 
 #include <GLFW/glfw3.h>
 
+#include "game/camera.h"
+
 int runFrameLoop(Game& game)
 {
     while (!glfwWindowShouldClose(game.window)) {
-        runFrame(game);
+        runFrame(game, fullShake);
     }
     return 0;
 }

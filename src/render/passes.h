@@ -4,13 +4,14 @@
 // Only uniforms change inside the frame loop: no GL object is made, nothing
 // is uploaded or allocated, and nothing is checked (the passes cannot fail).
 // Called by main for the set-up functions, once, and by the frame
-// (frame.cpp) for the passes, once a frame; skyhop-still calls both.
+// (frame.cpp) for the passes, once a frame, with the matrices of the rules'
+// step; skyhop-still calls both.
 #pragma once
 
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
-#include "game/towers.h"
+#include "game/step.h"  // FrameMatrices, the step's
 #include "render/gpu.h"
 #include "render/shader.h"
 
@@ -25,14 +26,6 @@ struct PassResources {
     const GpuMesh& towerMesh;
     const GLuint& towerTexture;
     const ShadowMap& shadowMap;
-};
-
-// The frame's matrices, computed by the game rules.
-struct FrameMatrices {
-    glm::mat4 view;
-    glm::mat4 planeModel;
-    glm::mat3 planeNrmModel;
-    TowerMatrices towers;
 };
 
 // ---- Once, at start-up -----------------------------------------------------

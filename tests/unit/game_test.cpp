@@ -12,6 +12,7 @@
 #include "game/extents.h"
 #include "game/towers.h"
 #include "game/tunables.h"
+#include "rules_run.h"
 
 namespace {
 
@@ -328,31 +329,19 @@ struct RoundEnd {
 
 RoundEnd playRound(std::initializer_list<double> frames, double pressEvery, double limit)
 {
-    constexpr double start = 0.5;
-    Bird bird;
-    bird.velocity = flapVelocity;  // the first press (its sound is the input code's)
-    CollisionFlags flags{};
-    bool playing = true;
-    float shaking = 0.0f;
-    float towerTime = 0.0f;
-    double clock = start;
+    RulesRun run;
     double nextPress = pressEvery;
     RoundEnd end;
-    for (size_t frame = 0; playing && clock < start + limit; ++frame) {
-        const double dt = frames.begin()[frame % frames.size()];
-        clock += dt;
-        bird.tick(static_cast<float>(dt));
-        if (playing) towerTime = static_cast<float>(clock);
-        const TowerLayout layout = towerLayout(clock, clock, towerTime);
-        const FrameEvents events = collisionStep(boxTemplates, flags, bird.height, layout, playing, shaking);
-        for (int i = 0; i < events.count; ++i) {
-            if (events.events[i].kind == EventKind::Crash && end.crashTower < 0) {
-                end = {events.events[i].tower, clock - start};
+    for (size_t frame = 0; run.world.playing && run.sinceStart() < limit; ++frame) {
+        const StepResult step = run.frame(frames.begin()[frame % frames.size()]);
+        for (int i = 0; i < step.events.count; ++i) {
+            if (step.events.events[i].kind == EventKind::Crash && end.crashTower < 0) {
+                end = {step.events.events[i].tower, run.sinceStart()};
             }
         }
-        if (pressEvery > 0.0 && clock - start >= nextPress) {
-            bird.velocity = flapVelocity;  // the frame's event poll: one flap however many presses came
-            while (nextPress <= clock - start) nextPress += pressEvery;
+        if (pressEvery > 0.0 && run.sinceStart() >= nextPress) {
+            run.press();
+            while (nextPress <= run.sinceStart()) nextPress += pressEvery;
         }
     }
     return end;
@@ -394,6 +383,82 @@ TEST(Round, APressEveryTenthOfASecondAlwaysEndsTheRoundInAnUpperTower)
         EXPECT_EQ(end.crashTower, c.tower);
         EXPECT_LE(end.at, 2.5);
     }
+}
+
+// ---- One step of the rules ----------------------------------------------------
+
+// The stages in the game's order, through one crash: the collision sees the
+// height this frame's tick gave, the camera shake set by the crash shows
+// from the next frame on, decayed once, and the towers stop where the crash
+// frame put them while they go on bobbing.
+TEST(Step, ACrashFrameAndTheFrameAfterIt)
+{
+    // Column 1 passing the aircraft (tower clock 1.25: x 0) at mid-bob (bob
+    // clock 0: centre -35, hit box top -8.40548); the aircraft's box bottom,
+    // 1 below its centre, half a unit above that top and falling into it.
+    const float hitTop = -35.0f + 26.59452f;
+    for (const float strength : {fullShake, noShake}) {
+        SCOPED_TRACE(strength);
+        World world;
+        world.bird.height = hitTop + 1.5f;
+        float shaking = 0.0f;
+        StepInput in;
+        in.deltaTime = 0.2f;
+        in.towerClock = 1.25;
+        in.randZ = 199;
+        in.randY = 250;
+        in.randX = 0;
+        in.shakeStrength = strength;
+        const StepResult crash = stepWorld(world, shaking, in);
+
+        EXPECT_FLOAT_EQ(world.bird.velocity, -13.0f);
+        EXPECT_FLOAT_EQ(world.bird.height, hitTop + 1.5f - 2.6f);
+        EXPECT_FLOAT_EQ(world.tilt, tiltStep(initialTilt, -13.0f));
+        expectMatNear(crash.matrices.planeModel, planeModelMatrix(world.bird.height, world.tilt), 0.0f);
+        ASSERT_EQ(crash.events.count, 2);
+        EXPECT_EQ(crash.events.events[0].kind, EventKind::Crash);
+        EXPECT_EQ(crash.events.events[1].kind, EventKind::NearMiss);
+        EXPECT_EQ(crash.frameLine, 1u);  // the near box of column 1's lower tower
+        EXPECT_TRUE(crash.roundEnded);
+        EXPECT_FALSE(world.playing);
+        EXPECT_EQ(shaking, 1.0f);
+        expectMatNear(crash.matrices.view, glm::mat4(1.0f), 0.0f);  // the shake was 0 when the view was made
+        EXPECT_NEAR(crash.layout.column1X, 0.0f, 1e-5f);
+        EXPECT_EQ(crash.layout.column1Y, -35.0f);
+
+        in.deltaTime = 0.25f;
+        in.bobClock1 = in.bobClock2 = 1.0;
+        in.towerClock = 2.0;
+        const StepResult after = stepWorld(world, shaking, in);
+        EXPECT_FALSE(after.roundEnded);  // still inside: no new crash either
+        EXPECT_EQ(after.events.count, 0);
+        EXPECT_EQ(shaking, 0.75f);
+        const glm::vec3 offset = strength == fullShake ? glm::vec3(0.0f, 0.75f, 1.485f) : glm::vec3(0.0f);
+        expectMatNear(after.matrices.view, glm::translate(glm::mat4(1.0f), offset), 1e-6f);
+        EXPECT_EQ(after.layout.column1X, crash.layout.column1X);
+        EXPECT_FLOAT_EQ(after.layout.column1Y, static_cast<float>(std::sin(1.0) * 5.0 - 35.0));
+    }
+}
+
+// The round ends once: a second crash (the aircraft out of a tower and
+// back in after the round) explodes and shakes again, but is no new end.
+TEST(Step, TheRoundEndsAtTheFirstCrashOnly)
+{
+    RulesRun run;
+    StepResult first{};
+    while (run.world.playing && run.sinceStart() < 3.0) first = run.frame(1.0 / 60.0);  // the one-press round
+    ASSERT_TRUE(first.roundEnded);
+    const float inside = run.world.bird.height;
+    run.world.bird.height = 200.0f;  // out of every box
+    EXPECT_FALSE(run.frame(0.0).roundEnded);
+    run.shaking = 0.5f;
+    run.world.bird.height = inside;  // the stopped towers are where they were
+    const StepResult again = run.frame(0.0);
+    ASSERT_GE(again.events.count, 1);
+    EXPECT_EQ(again.events.events[0].kind, EventKind::Crash);
+    EXPECT_EQ(run.shaking, 1.0f);
+    EXPECT_FALSE(again.roundEnded);
+    EXPECT_FALSE(run.world.playing);
 }
 
 // ---- Camera -----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "game/guide.h"
 #include "game/towers.h"
 #include "game/tunables.h"
+#include "rules_run.h"
 
 namespace {
 
@@ -115,44 +116,38 @@ struct Flight {
 
 Flight listen(std::vector<double> frames, double lag, float lead, double limit)
 {
-    constexpr double start = 0.5, pressAbove = 2.5, pressApart = 0.15;
-    Bird bird;
-    bird.velocity = flapVelocity;  // the first press
-    CollisionFlags flags{};
-    bool playing = true;
-    float shaking = 0.0f;
-    double clock = start, lastPress = start;
+    constexpr double pressAbove = 2.5, pressApart = 0.15;
+    RulesRun run;
+    double lastPress = 0.0;
     std::vector<std::pair<double, float>> heard;  // (when, d)
     int column = -1;
     Flight flight;
-    for (size_t frame = 0; clock < start + limit; ++frame) {
-        const double dt = frames[frame % frames.size()];
-        clock += dt;
-        bird.tick(static_cast<float>(dt));
-        const TowerLayout layout = towerLayout(clock, clock, static_cast<float>(clock));
-        collisionStep(boxTemplates, flags, bird.height, layout, playing, shaking);
-        if (!playing) {
+    for (size_t frame = 0; run.sinceStart() < limit; ++frame) {
+        const StepResult step = run.frame(frames[frame % frames.size()]);
+        if (!run.world.playing) {
             flight.crashed = true;
             break;
         }
-        const GuideReading reading = guideReading(boxTemplates, layout, bird.height, bird.velocity, lead);
+        const Bird& bird = run.world.bird;
+        const GuideReading reading = guideReading(boxTemplates, step.layout, bird.height, bird.velocity, lead);
         if (column >= 0 && reading.column != column) ++flight.columnsPassed;
         column = reading.column;
-        heard.emplace_back(clock, reading.offset);
+        const double now = run.sinceStart();
+        heard.emplace_back(now, reading.offset);
         // What reaches the listener now left the game lag seconds ago.
         float d = 0.0f;
         for (auto it = heard.rbegin(); it != heard.rend(); ++it) {
-            if (it->first <= clock - lag) {
+            if (it->first <= now - lag) {
                 d = it->second;
                 break;
             }
         }
-        if (d > pressAbove && clock - lastPress >= pressApart) {
-            bird.velocity = flapVelocity;
-            lastPress = clock;
+        if (d > pressAbove && now - lastPress >= pressApart) {
+            run.press();
+            lastPress = now;
         }
     }
-    flight.seconds = clock - start;
+    flight.seconds = run.sinceStart();
     return flight;
 }
 

@@ -1,8 +1,10 @@
 // skyhop-still - renders one fixed frame of the game through its real passes
 // and writes it as a PNG: the game's window and context, its shaders and
-// assets from ./assets, and matrices from the game rules at a fixed moment
-// (no clock, no shake, no randomness). The same build gives the same picture,
-// so it is the reference for the game's look when shaders or passes change.
+// assets from ./assets, and the matrices of one step of the game's rules at
+// a fixed moment (no time passing, no shake, no randomness). The same build
+// gives the same picture, so it is the reference for the game's look when
+// shaders or passes change. The overlay is drawn only when asked for,
+// whatever the step's boxes say: both looks are references.
 //   skyhop-still OUT.png [--crashed]
 //     --crashed  also draw the game-over overlay
 // Exit status 0 when written; 1 with a message when anything fails.
@@ -14,9 +16,8 @@
 #include <GLFW/glfw3.h>
 #include <stb_image_write.h>
 
-#include "game/bird.h"
 #include "game/camera.h"
-#include "game/towers.h"
+#include "game/step.h"
 #include "game/tunables.h"
 #include "render/gpu.h"
 #include "render/models.h"
@@ -31,17 +32,22 @@ namespace {
 constexpr float stillHeight = -6.0f;
 constexpr float stillTilt = 0.25f;
 constexpr double stillBobClock = 0.4;
-constexpr float stillTowerTime = 1.45f;
+constexpr double stillTowerClock = 1.45;
 constexpr int rgbChannels = 3;
 
+// A step of no time from the moment before: the aircraft at rest where it
+// is, its tilt one frame's update short of stillTilt (0.25 / 0.9 comes back
+// to exactly 0.25), the clock at the moment, no shake.
 FrameMatrices stillMoment()
 {
-    FrameMatrices frame;
-    frame.view = shakeView(0.0f, glm::vec3(0.0f), fullShake);
-    frame.planeModel = planeModelMatrix(stillHeight, stillTilt);
-    frame.planeNrmModel = normalMatrix(frame.planeModel);
-    frame.towers = towerMatrices(towerLayout(stillBobClock, stillBobClock, stillTowerTime));
-    return frame;
+    World world;
+    world.bird.height = stillHeight;
+    world.tilt = stillTilt / tiltKeep;
+    float shaking = 0.0f;
+    StepInput in;
+    in.bobClock1 = in.bobClock2 = stillBobClock;
+    in.towerClock = stillTowerClock;
+    return stepWorld(world, shaking, in).matrices;
 }
 
 // What the frame drew, as a PNG (bottom row first in GL, top row first in PNG).
