@@ -1,25 +1,11 @@
 // hold.js - holding the game and going on: while the page is away
 // (hidden, frozen, put in the back-forward cache) and at the player's own
 // pause. Held, no frame runs and the game's clock stands still, so the
-// time away is no time in the game. hold and goOn change page.held; their
-// callers show the page once it is whole.
+// time away is no time in the game. hold (state.js) and goOn change
+// page.held; their callers show the page once it is whole.
 import { current } from './game.js';
 import { fitDrawingBuffer } from './picture.js';
-import { moveTo, page, show } from './state.js';
-
-export function gameRunning() {
-  return ['ready', 'playing', 'paused', 'over'].includes(page.state);
-}
-
-export function framesRunning() {
-  return gameRunning() && !page.held;
-}
-
-export function hold() {
-  if (page.held || !gameRunning()) return;
-  page.held = true;
-  current.run.module._skyhopHold();
-}
+import { hold, moveTo, page, show } from './state.js';
 
 function goOn() {
   if (!page.held) return;

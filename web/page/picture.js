@@ -3,8 +3,7 @@
 // scaled to fill it. Laid out any other size, newer GLFW for the web
 // shrinks the game's drawing to it.
 import { current } from './game.js';
-import { framesRunning } from './hold.js';
-import { stage } from './state.js';
+import { framesRunning, stage } from './state.js';
 
 // The game draws its picture into as many pixels as it covers on the
 // screen (its shown size times devicePixelRatio), as the desktop game does

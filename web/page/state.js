@@ -25,7 +25,7 @@
 // Held (page.held): no frame runs and the game's clock stands still. From
 // loading until the first press, while paused or failed, and while the page
 // is away in any state (over included, which goes on by itself on return).
-import { hold } from './hold.js';
+import { current } from './game.js';
 
 const LOADING_MESSAGE = 'Loading…';
 const STARTING_MESSAGE = 'Starting…';
@@ -162,6 +162,25 @@ function shown(element, visible) {
   if (element.hidden !== visible) return false;
   element.hidden = !visible;
   return visible;
+}
+
+// ---- Running and held -------------------------------------------------------
+// Whether the game is there to run, whether its frames run, and the hold:
+// no more frames and the game's clock stands still (going on is hold.js's,
+// with the picture's size).
+
+export function gameRunning() {
+  return ['ready', 'playing', 'paused', 'over'].includes(page.state);
+}
+
+export function framesRunning() {
+  return gameRunning() && !page.held;
+}
+
+export function hold() {
+  if (page.held || !gameRunning()) return;
+  page.held = true;
+  current.run.module._skyhopHold();
 }
 
 // Every failure ends here, in a plain message on the page, never a blank
