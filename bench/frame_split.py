@@ -27,12 +27,13 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
-import harness  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
+from desktop import display, paths  # noqa: E402
+from desktop.game import Game  # noqa: E402
 from run_benchmarks import cpu_seconds  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
-ASSETS = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else harness.ASSETS
+ASSETS = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else paths.ASSETS
 ROUNDS = 3
 SETTLE_SECONDS = 4.0    # without input the crash comes within about three seconds
 MEASURE_SECONDS = 5.0
@@ -71,7 +72,7 @@ def scratch_assets(edits):
 
 
 def cpu_ms_per_frame(xvfb, workdir, command, title):
-    game = harness.Game(xvfb, workdir, command=command)
+    game = Game(xvfb, workdir, command=command)
     game.wait_window(title=title)
     time.sleep(SETTLE_SECONDS)
     f0, u0 = game.frame_lines(), cpu_seconds(game.proc.pid)
@@ -83,7 +84,7 @@ def cpu_ms_per_frame(xvfb, workdir, command, title):
 
 def perf_split(xvfb, workdir):
     """Shares of perf samples by kind of code, and by thread."""
-    game = harness.Game(xvfb, workdir, command=[os.path.join(BUILD, "skyhop")])
+    game = Game(xvfb, workdir, command=[os.path.join(BUILD, "skyhop")])
     game.wait_window()
     time.sleep(SETTLE_SECONDS)
     data = os.path.join(workdir, "perf.data")
@@ -110,7 +111,7 @@ def perf_split(xvfb, workdir):
 
 def main():
     workdirs = {name: scratch_assets(edits) for name, edits in VARIANTS.items()}
-    xvfb = harness.Xvfb()
+    xvfb = display.Xvfb()
     times = {name: [] for name in ["floor", *VARIANTS]}
     try:
         for _ in range(ROUNDS):  # alternately, so drifts in the machine hit all alike

@@ -2,9 +2,9 @@
 // each site in turn, alternating which goes first, on a CPU slowed by
 // DevTools throttling. For comparing two builds of the page in one run.
 //   node bench/page_start.mjs [--loads N] [--cpu RATE] SITE_DIR...
-import { launch, openGame } from '../tests/web/chromium.mjs';
-import { serve } from '../tests/web/server.mjs';
-import { START_MESSAGE } from '../tests/web/skyhop.mjs';
+import { launch, openGame } from '../harness/web/chromium.mjs';
+import { serve } from '../harness/web/server.mjs';
+import { START_MESSAGE } from '../harness/web/messages.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {

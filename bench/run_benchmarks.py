@@ -23,8 +23,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
-import harness  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
+from desktop import display, paths  # noqa: E402
+from desktop.game import Game  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
 ROUNDS = 3
@@ -50,7 +51,7 @@ def model_reading():
 
 
 def start(xvfb, workdir, command):
-    return harness.Game(xvfb, workdir, command=command)
+    return Game(xvfb, workdir, command=command)
 
 
 def first_frame_seconds(game, t0):
@@ -87,8 +88,8 @@ def cpu_seconds(pid):
 
 def game_against_bare():
     workdir = tempfile.mkdtemp(prefix="skyhop-bench-")
-    shutil.copytree(harness.ASSETS, os.path.join(workdir, "assets"))
-    xvfb = harness.Xvfb()
+    shutil.copytree(paths.ASSETS, os.path.join(workdir, "assets"))
+    xvfb = display.Xvfb()
     try:
         game_runs, bare_runs = [], []
         for _ in range(ROUNDS):  # alternately, so drifts in the machine hit both
@@ -97,7 +98,7 @@ def game_against_bare():
         shaders = []
         for _ in range(ROUNDS):
             out = subprocess.run([os.path.join(BUILD, "skyhop-bare-loop"), "--shaders"], cwd=workdir,
-                                 env=harness.game_env(xvfb.name), capture_output=True, text=True).stdout
+                                 env=display.game_env(xvfb.name), capture_output=True, text=True).stdout
             shaders.append(float(out.split("shaders")[1].split()[0]))
     finally:
         xvfb.close()

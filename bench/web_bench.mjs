@@ -10,10 +10,11 @@ import { existsSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { serve } from '../tests/web/server.mjs';
-import { launch, openGame, PHONE } from '../tests/web/chromium.mjs';
-import { sleep } from '../tests/web/processes.mjs';
-import { SOURCE_DIR, START_MESSAGE } from '../tests/web/skyhop.mjs';
+import { serve } from '../harness/web/server.mjs';
+import { launch, openGame, PHONE } from '../harness/web/chromium.mjs';
+import { sleep } from '../harness/web/processes.mjs';
+import { START_MESSAGE } from '../harness/web/messages.mjs';
+import { SOURCE_DIR } from '../harness/web/paths.mjs';
 
 const args = process.argv.slice(2);
 const LOAD_ONLY = args.includes('--load');

@@ -12,7 +12,7 @@ find_program(SKYHOP_PYTHON3 python3 REQUIRED)
 find_program(SKYHOP_ZOPFLIPNG zopflipng REQUIRED)
 set(SKYHOP_WEB_ASSETS ${CMAKE_BINARY_DIR}/web-assets)
 set(SKYHOP_WEB_SOUNDS ${CMAKE_BINARY_DIR}/web-sounds)
-set(_converter ${PROJECT_SOURCE_DIR}/tools/glsl-es/glsl_es.py)
+set(_converter ${PROJECT_SOURCE_DIR}/cmake/steps/glsl_es.py)
 
 file(GLOB_RECURSE _assets CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/assets
      ${PROJECT_SOURCE_DIR}/assets/*)

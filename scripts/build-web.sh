@@ -40,7 +40,7 @@ render_icons "$OUT/native" "$OUT/icons" 192 512
 
 # ---- The site ---------------------------------------------------------------
 VERSION=$(cat "$OUT/skyhop/version.txt")
-node tools/web-site/site.mjs "$OUT/skyhop" web "$OUT/icons" "$OUT/site"
+node cmake/steps/site.mjs "$OUT/skyhop" web "$OUT/icons" "$OUT/site"
 # The zip: the site, and HOSTING.txt beside it (not on the site).
 rm -rf "$OUT/zip" "$OUT"/skyhop-*web.zip
 cp -r "$OUT/site" "$OUT/zip"
@@ -48,7 +48,7 @@ cp -r "$OUT/site" "$OUT/zip"
 policy=$(sed -n 's/.*<meta http-equiv="Content-Security-Policy" content="\([^"]*\)">.*/\1/p' "$OUT/site/index.html")
 [ -n "$policy" ] || { echo "build-web: no Content-Security-Policy in $OUT/site/index.html" >&2; exit 1; }
 sed "s|@POLICY@|$policy|" web/HOSTING.txt > "$OUT/zip/HOSTING.txt"
-python3 tools/release/zipdir.py "$OUT/skyhop-$VERSION-web.zip" "$OUT/zip"
+python3 cmake/steps/zipdir.py "$OUT/skyhop-$VERSION-web.zip" "$OUT/zip"
 rm -rf "$OUT/zip"
 # The benchmark's yardstick page, next to the site, not in it.
 rm -rf "$OUT/bench"

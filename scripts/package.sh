@@ -37,6 +37,6 @@ if [ -f "$WIN/skyhop.exe" ]; then
   cp packaging/copyright "$stage/COPYRIGHT.txt"
   zip=$WIN/skyhop-$VERSION-windows-x86_64.zip
   rm -f "$WIN"/skyhop-*windows-x86_64.zip
-  python3 tools/release/zipdir.py "$zip" "$stage" skyhop
+  python3 cmake/steps/zipdir.py "$zip" "$stage" skyhop
   ls "$zip"
 fi

@@ -9,11 +9,12 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 if len(sys.argv) > 1:
     os.environ["SKYHOP_BIN"] = os.path.abspath(sys.argv[1])
 
-import harness  # noqa: E402  (needs SKYHOP_BIN set first)
+from desktop import course, display, flying, paths, pictures  # noqa: E402  (needs SKYHOP_BIN set first)
+from desktop.game import Game  # noqa: E402
 import shutil  # noqa: E402
 import tempfile  # noqa: E402
 
@@ -22,34 +23,33 @@ DOCS = os.path.join(HERE, "..", "docs")
 
 def main():
     workdir = tempfile.mkdtemp(prefix="skyhop-shots-")
-    shutil.copytree(harness.ASSETS, os.path.join(workdir, "assets"))
-    xvfb = harness.Xvfb()
+    shutil.copytree(paths.ASSETS, os.path.join(workdir, "assets"))
+    xvfb = display.Xvfb()
     try:
-        game = harness.Game(xvfb, workdir)
+        game = Game(xvfb, workdir)
         if not game.wait_window() or not game.wait_frames(2):
             sys.exit("the game did not start")
         # In flight: the aircraft near the middle with a tower column in view.
         chosen = []
 
         def good(picture):
-            rows = harness.aircraft_rows(picture)
-            towers = [r for y in (4, harness.HEIGHT - 4)
-                      for r in harness.runs(picture, y, lambda p: not harness.is_sky(p))]
+            rows = pictures.aircraft_rows(picture)
+            towers = [r for y in (4, course.HEIGHT - 4)
+                      for r in pictures.runs(picture, y, lambda p: not pictures.is_sky(p))]
             if rows and 250 < sum(rows) / len(rows) < 450 and len(towers) >= 3:
                 chosen.append(picture)
                 return True
             return False
 
-        harness.hover(game, 15.0, good)
+        flying.fly(game, 15.0, good, band=False)
         if not chosen:
             sys.exit("no frame with the aircraft in flight among the towers")
         chosen[0].save_png(os.path.join(DOCS, "screenshot-play.png"))
 
-        # After the crash: stop flapping and wait for the overlay.
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline and harness.letter_pixels(game.screenshot()) == 0:
-            time.sleep(0.1)
-        time.sleep(0.4)  # still shaking a little
+        # After the crash, still shaking a little.
+        if not flying.crash(game):
+            sys.exit("no crash while climbing into the towers")
+        time.sleep(0.4)
         game.screenshot().save_png(os.path.join(DOCS, "screenshot-crash.png"))
         game.close_and_wait()
     finally:

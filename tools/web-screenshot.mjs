@@ -6,9 +6,9 @@
 // Needs scripts/build-web.sh first.
 //   node tools/web-screenshot.mjs
 import { join } from 'node:path';
-import { serve } from '../tests/web/server.mjs';
-import { launch, openGame, PHONE } from '../tests/web/chromium.mjs';
-import { SITE, SOURCE_DIR } from '../tests/web/skyhop.mjs';
+import { serve } from '../harness/web/server.mjs';
+import { launch, openGame, PHONE } from '../harness/web/chromium.mjs';
+import { SITE, SOURCE_DIR } from '../harness/web/paths.mjs';
 
 const shots = [
   ['screenshot-web.png', { viewport: { width: 1280, height: 800 } }],

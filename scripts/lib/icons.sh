@@ -1,6 +1,6 @@
 # Sourced by the cross builds (Windows, web), whose own build cannot run a
 # program of this machine: the aircraft's icon, rendered by the native
-# skyhop-icon (tools/icon), built here in a folder of its own.
+# skyhop-icon (cmake/steps/icon.cpp), built here in a folder of its own.
 #
 #   render_icons BUILD_DIR OUT_DIR SIZE...   OUT_DIR/icon-SIZE.png for each size
 render_icons() {

@@ -9,8 +9,12 @@ import unittest
 
 import numpy as np
 
-from harness import (ASSETS, ATTACK, FOUND, RATE, USUAL_STDOUT, GameTestCase, best_match, fly,
-                     load_wav, pulse_server)
+from desktop.flying import fly
+from desktop.game import USUAL_STDOUT
+from desktop.paths import ASSETS
+
+from case import GameTestCase
+from sound import ATTACK, FOUND, RATE, best_match, load_wav, pulse_server
 
 # A close request ends the game as fast as a close with a sound server in
 # good health, measured in the same test, plus at most the second the game

@@ -8,7 +8,11 @@ import subprocess
 import time
 import unittest
 
-from harness import EXTENTS_LINE, SOURCE_DIR, Game, GameTestCase, desktop_entry, install
+from desktop.game import EXTENTS_LINE, Game
+from desktop.paths import SOURCE_DIR
+
+from case import GameTestCase
+from install import desktop_entry, install
 
 APP_ID = "org.example.skyhop"  # the menu entry's and the metadata's name
 # The package script's own build folder: the test command has filled it

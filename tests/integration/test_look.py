@@ -15,7 +15,9 @@ import unittest
 
 import numpy as np
 
-from harness import ASSETS, SOURCE_DIR, Xvfb, game_env, read_png
+from desktop.display import Xvfb, game_env
+from desktop.paths import ASSETS, SOURCE_DIR
+from desktop.pictures import read_png
 
 BUILD = os.environ.get("SKYHOP_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
 STILL = os.path.join(BUILD, "skyhop-still")

@@ -4,9 +4,11 @@ import statistics
 import time
 import unittest
 
-from harness import (CLIMB_PERIOD, CRASH_WITHIN, HEIGHT, WIDTH, GameTestCase, aircraft_rows, is_aircraft,
-                     is_letter, is_sky, fly, pressing, runs, sky_share)
-from pilot import Pilot
+from desktop.course import HEIGHT, WIDTH
+from desktop.flying import CLIMB, CRASH_WITHIN, SHADOW, Pilot, fly
+from desktop.pictures import aircraft_rows, is_aircraft, is_letter, is_sky, runs, sky_share
+
+from case import GameTestCase
 
 ROOF_LIT = (205, 192, 170)  # a sunlit roof, with no shadow on it
 
@@ -67,7 +69,7 @@ class Scene(GameTestCase):
         when it returns True. Returns what the pilot did, for messages."""
         game = self.start()
         self.assertIsNotNone(game.wait_window(), "the window never appeared: " + game.describe())
-        pilot = Pilot(game)
+        pilot = Pilot(game, SHADOW)
         try:
             end = time.monotonic() + seconds
             while time.monotonic() < end and not each_picture(game.screenshot()):
@@ -108,7 +110,7 @@ class Overlay(GameTestCase):
     def test_text_appears_with_the_crash_and_stays_put_over_the_scene(self):
         game = self.start_and_show(frames=1)
         seen = []  # (letter pixel count, bounding box) of each screenshot
-        climbing = pressing(game, CLIMB_PERIOD)  # into a tower: the crash is certain
+        climbing = Pilot(game, CLIMB)  # into a tower: the crash is certain
         deadline = time.monotonic() + CRASH_WITHIN
         while time.monotonic() < deadline:
             picture = game.screenshot()
@@ -119,10 +121,10 @@ class Overlay(GameTestCase):
             sky = sum(1 for p in picture.region(0, 0, WIDTH, HEIGHT, 8) if is_sky(p))
             seen.append((len(letters), box, sky))
             if letters:
-                climbing()  # seen: the next pictures are the crashed game's own
+                climbing.land()  # seen: the next pictures are the crashed game's own
             if sum(1 for n, _, _ in seen if n) >= 8:
                 break
-        climbing()
+        climbing.land()
         self.assertEqual(game.close_and_wait(), 0)
 
         first = next((i for i, (n, _, _) in enumerate(seen) if n), None)

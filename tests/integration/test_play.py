@@ -2,7 +2,11 @@
 import time
 import unittest
 
-from harness import EXTENTS_LINE, HOVER_PERIOD, GameTestCase, aircraft_rows, letter_pixels
+from desktop.flying import HOVER_PERIOD
+from desktop.game import EXTENTS_LINE
+from desktop.pictures import aircraft_rows, letter_pixels
+
+from case import GameTestCase
 
 
 class Flight(GameTestCase):

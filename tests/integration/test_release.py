@@ -17,7 +17,7 @@ import xml.etree.ElementTree as ElementTree
 import zipfile
 from email.utils import parsedate_to_datetime
 
-from harness import SOURCE_DIR, project_version
+from desktop.paths import SOURCE_DIR, project_version
 
 PACKAGING = os.path.join(SOURCE_DIR, "packaging")
 APP_ID = "org.example.skyhop"

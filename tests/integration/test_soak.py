@@ -1,11 +1,13 @@
-"""The frame loop holds up over time: the real game played with periodic
-space presses for a bounded time (SKYHOP_SOAK_SECONDS, 120 by default; ten
+"""The frame loop holds up over time: the real game flown about the middle
+of the picture for a bounded time (SKYHOP_SOAK_SECONDS, 120 by default; ten
 minutes by `SKYHOP_SOAK_SECONDS=600 ctest -R soak`)."""
 import os
 import time
 import unittest
 
-from harness import HOVER_PERIOD, GameTestCase
+from desktop.flying import HOVER, Pilot
+
+from case import GameTestCase
 
 SECONDS = int(os.environ.get("SKYHOP_SOAK_SECONDS", "120"))
 WARM_UP = 15       # seconds before memory is taken as settled
@@ -24,18 +26,17 @@ def resident_kb(pid):
 class Soak(GameTestCase):
     def test_frames_keep_coming_and_memory_stays_flat(self):
         game = self.start_and_show(frames=2)
+        pilot = Pilot(game, HOVER)
         start = time.monotonic()
-        next_press = next_sample = start
+        next_sample = start
         samples = []  # (seconds, frames, resident kB)
         while time.monotonic() - start < SECONDS:
             now = time.monotonic()
-            if now >= next_press:
-                game.press_space()
-                next_press += HOVER_PERIOD
             if now >= next_sample:
                 samples.append((now - start, game.frame_lines(), resident_kb(game.proc.pid)))
                 next_sample += SAMPLE
             time.sleep(0.05)
+        pilot.land()
         self.assertEqual(game.close_and_wait(), 0)
 
         for (t0, f0, _), (t1, f1, _) in zip(samples, samples[1:]):

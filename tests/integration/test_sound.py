@@ -8,7 +8,11 @@ import unittest
 
 import numpy as np
 
-from harness import ASSETS, ATTACK, FOUND, NOT_FOUND, RATE, GameTestCase, best_match, crash, load_wav, pulse_server
+from desktop.flying import crash
+from desktop.paths import ASSETS
+
+from case import GameTestCase
+from sound import ATTACK, FOUND, NOT_FOUND, RATE, best_match, load_wav, pulse_server
 
 
 class Heard(GameTestCase):

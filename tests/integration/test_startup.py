@@ -6,7 +6,11 @@ import tempfile
 import time
 import unittest
 
-from harness import EXTENTS_LINE, GAME, GameTestCase, NoDisplay, game_env
+from desktop.display import NoDisplay, game_env
+from desktop.game import EXTENTS_LINE
+from desktop.paths import GAME
+
+from case import GameTestCase
 
 FRAME_LINES = re.compile(rb"(?:[01]\n)+")
 

@@ -14,8 +14,13 @@ import unittest
 
 import numpy as np
 
-from harness import (CLIMB_SEEN, HEIGHT, HOVER_PERIOD, LETTER_RGB, USUAL_STDOUT, WIDTH, Game, GameTestCase, Picture,
-                     aircraft_rows, climb, desktop_entry, install, is_sky, letter_pixels, runs, sky_share)
+from desktop.course import HEIGHT, WIDTH
+from desktop.flying import HOVER_PERIOD
+from desktop.game import USUAL_STDOUT, Game
+from desktop.pictures import (CLIMB_SEEN, LETTER_RGB, Picture, aircraft_rows, climb, is_sky, letter_pixels, runs, sky_share)
+
+from case import GameTestCase
+from install import desktop_entry, install
 
 TOOLS = ("sway", "swaymsg", "grim", "wtype")
 # The game's window floats at its own size in the top-left corner, without

@@ -11,7 +11,12 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import SOURCE_DIR, GameTestCase, Game, crash, letter_pixels, project_version
+from desktop.flying import crash
+from desktop.game import Game
+from desktop.paths import SOURCE_DIR, project_version
+from desktop.pictures import letter_pixels
+
+from case import GameTestCase
 
 EXE = os.environ.get("SKYHOP_WINDOWS_EXE", os.path.join(SOURCE_DIR, "build-windows", "skyhop.exe"))
 # What Windows asks of an icon, from the smallest list entry to Explorer's

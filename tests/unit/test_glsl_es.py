@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-TOOL = os.path.join(SOURCE_DIR, "tools", "glsl-es", "glsl_es.py")
+TOOL = os.path.join(SOURCE_DIR, "cmake", "steps", "glsl_es.py")
 sys.path.insert(0, os.path.dirname(TOOL))
 from glsl_es import PREAMBLE, convert  # noqa: E402
 

@@ -5,14 +5,15 @@
 // for reduced motion. All of it the page's: the desktop game has none.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openGame } from './chromium.mjs';
+import { openGame } from '../../harness/web/chromium.mjs';
 import { AUDIO_TAP, playground } from './fixture.mjs';
-import { sleep, until } from './processes.mjs';
-import { serve } from './server.mjs';
-import {
-  GO_ON_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, bestMatch, heard, isLetter, jumpsBetween, recordedSoFar, resample,
-  share, soundAt, tapFrames, towerRuns,
-} from './skyhop.mjs';
+import { sleep, until } from '../../harness/web/processes.mjs';
+import { serve } from '../../harness/web/server.mjs';
+import { tapFrames } from '../../harness/web/frames.mjs';
+import { CANVAS_NAME, GO_ON_MESSAGE, MISSING, SPOKEN, START_MESSAGE } from '../../harness/web/messages.mjs';
+import { SITE } from '../../harness/web/paths.mjs';
+import { isLetter, share, towerRuns } from '../../harness/web/pictures.mjs';
+import { MATCH_RATE, bestMatch, heard, jumpsBetween, recordedSoFar, resample, soundAt } from './sounds.mjs';
 
 const SLOW_HOST = 60e3;  // bytes a second: loading lasts several seconds
 const AFTER_PRESS = 1000;  // ms listened to after a press
@@ -28,8 +29,7 @@ const TELLS = {
 };
 const tells = (state, said) =>
   TELLS[state].every((heard) => (typeof heard === 'string' ? said.includes(heard) : heard.test(said)));
-const LOADING_SPOKEN = /^(Loading, (0|25|50|75) percent\.|Starting\.)$/;
-const MISSING_DATA = 'Could not load skyhop.data (404 Not Found). Reload the page to try again.';
+const MISSING_DATA = MISSING('skyhop.data', '404 Not Found');
 const LOADED_WITHIN = 60000;  // ms, from the slow host
 
 const ground = playground();
@@ -96,12 +96,12 @@ describe('to a screen reader', () => {
       loading.add(said);
       return false;
     }, 'the game ready', LOADED_WITHIN);
-    for (const said of loading) assert.match(said, LOADING_SPOKEN);
+    for (const said of loading) assert.match(said, SPOKEN.loading);
     assert.ok(loading.size >= 2, `loading told ${JSON.stringify([...loading])}`);
     await game.waitForStill();
     const { canvas } = await accessibilityTree(game);
     assert.deepEqual(canvas, { role: 'application',
-                               name: 'The game: an aircraft between two columns of towers. Space climbs.' });
+                               name: CANVAS_NAME });
     const seen = [['ready', await spoken(game)]];
     await press(game, 'Space');
     await game.waitForState('playing');
@@ -198,7 +198,7 @@ describe('by keyboard alone', () => {
     await press(game, 'Enter');
     assert.deepEqual(await game.evaluate(() => [document.getElementById('guide').getAttribute('aria-pressed'),
       document.getElementById('speed').textContent, document.getElementById('announce').textContent]),
-    ['true', 'Speed 90 %', 'Speed 90 %']);
+    ['true', SPOKEN.speed(90), SPOKEN.speed(90)]);
     // Full screen, and back, from its button.
     await tabTo(game, 'fullscreen');
     await press(game, 'Enter');

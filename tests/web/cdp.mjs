@@ -7,9 +7,9 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { CHROMIUM, CHROMIUM_ARGS } from './chromium.mjs';
-import { pageFacade } from './page.mjs';
-import { endChild } from './processes.mjs';
+import { CHROMIUM, CHROMIUM_ARGS } from '../../harness/web/chromium.mjs';
+import { pageFacade } from '../../harness/web/page.mjs';
+import { endChild } from '../../harness/web/processes.mjs';
 
 const LISTENING = /DevTools listening on ws:\/\/127\.0\.0\.1:(\d+)\//;
 const PROFILE_REMOVAL_TRIES = 5;  // a folder just emptied can be busy a moment

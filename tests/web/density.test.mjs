@@ -6,8 +6,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { playground } from './fixture.mjs';
-import { openGame } from './chromium.mjs';
-import { aircraftRows, decodePng, towerRuns } from './skyhop.mjs';
+import { openGame } from '../../harness/web/chromium.mjs';
+import { aircraftRows, decodePng, towerRuns } from '../../harness/web/pictures.mjs';
 
 const ground = playground();
 // Where the aircraft and towers stand, as shares of the picture, may differ

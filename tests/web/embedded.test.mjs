@@ -2,10 +2,10 @@
 // player gets in each frame; engines.test.mjs plays the same in Firefox ESR
 // and WebKitGTK).
 import { describe, test } from 'node:test';
-import { openEmbedded } from './chromium.mjs';
+import { openEmbedded } from '../../harness/web/chromium.mjs';
 import { playground } from './fixture.mjs';
 import { EMBEDDINGS, playEmbedded } from './portal.mjs';
-import { portal } from './server.mjs';
+import { portal } from '../../harness/web/server.mjs';
 
 const ground = playground();
 

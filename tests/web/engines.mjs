@@ -18,10 +18,11 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { makeSite, writeSite } from '../../tools/web-site/site.mjs';
-import { pageFacade } from './page.mjs';
-import { endChild, sleep, until } from './processes.mjs';
-import { HEIGHT, SOURCE_DIR, WEB_BUILD, WIDTH } from './skyhop.mjs';
+import { makeSite, writeSite } from '../../cmake/steps/site.mjs';
+import { pageFacade } from '../../harness/web/page.mjs';
+import { endChild, sleep, until } from '../../harness/web/processes.mjs';
+import { SOURCE_DIR, WEB_BUILD } from '../../harness/web/paths.mjs';
+import { HEIGHT, WIDTH } from '../../harness/web/pictures.mjs';
 import { MINIBROWSER, WEBKIT_DRIVER, launchWebKit } from './webdriver.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));

@@ -6,15 +6,16 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { isDeepStrictEqual } from 'node:util';
-import { launch, openGame } from './chromium.mjs';
+import { launch, openGame } from '../../harness/web/chromium.mjs';
 import { launchEngine, tappedSite } from './engines.mjs';
-import { sleep, until } from './processes.mjs';
+import { sleep, until } from '../../harness/web/processes.mjs';
 import { EMBEDDINGS, playEmbedded } from './portal.mjs';
-import { portal, serve } from './server.mjs';
-import {
-  EXTENTS_LINE, GO_ON_MESSAGE, SITE, aircraftRows, bestMatch, heard, isLetter, jumpsBetween, onePressRoundProblem,
-  recordedSoFar, share, soundAt, stretches, towerRuns,
-} from './skyhop.mjs';
+import { portal, serve } from '../../harness/web/server.mjs';
+import { onePressRoundProblem } from '../../harness/web/flying.mjs';
+import { EXTENTS_LINE, GO_ON_MESSAGE, SPOKEN } from '../../harness/web/messages.mjs';
+import { SITE } from '../../harness/web/paths.mjs';
+import { aircraftRows, isLetter, share, towerRuns } from '../../harness/web/pictures.mjs';
+import { bestMatch, heard, jumpsBetween, recordedSoFar, soundAt, stretches } from './sounds.mjs';
 
 const LOAD_WITHIN = 30000;  // ms, a first visit compiling everything cold
 const CRASH_WITHIN = 8000;  // ms
@@ -286,9 +287,9 @@ for (const name of Object.keys(NAMES)) {
             return element.getAttribute('aria-pressed') ?? element.textContent;
           }));
         };
-        assert.deepEqual(await told('m'), ['Sound off.', 'false', 'Speed 100 %', 'true']);
-        assert.deepEqual(await told('g'), ['Audio guide on', 'true', 'Speed 100 %', 'true']);
-        assert.deepEqual(await told('s'), ['Speed 90 %', 'true', 'Speed 90 %', 'true']);
+        assert.deepEqual(await told('m'), [SPOKEN.muted, 'false', SPOKEN.speed(100), 'true']);
+        assert.deepEqual(await told('g'), [SPOKEN.guideOn, 'true', SPOKEN.speed(100), 'true']);
+        assert.deepEqual(await told('s'), [SPOKEN.speed(90), 'true', SPOKEN.speed(90), 'true']);
         // At half speed the round of one press lasts about two seconds: the
         // guide's tone must come within it (the game's sounds are off, so
         // what plays is the tone), however long the browser takes to start
@@ -306,8 +307,8 @@ for (const name of Object.keys(NAMES)) {
           throw new Error(`${error.message}: ${recorded} samples recorded since the press, none loud enough`);
         });
         assert.ok(tone.hz > 100 && tone.hz < 1800, `the guide's tone: ${JSON.stringify(tone)}`);
-        assert.deepEqual(await told('s'), ['Speed 100 %', 'true', 'Speed 100 %', 'true']);
-        assert.deepEqual(await told('g'), ['Audio guide off', 'false', 'Speed 100 %', 'true']);
+        assert.deepEqual(await told('s'), [SPOKEN.speed(100), 'true', SPOKEN.speed(100), 'true']);
+        assert.deepEqual(await told('g'), [SPOKEN.guideOff, 'false', SPOKEN.speed(100), 'true']);
         assert.deepEqual(await tab.errors(), []);
       } finally {
         await tab.close();

@@ -9,12 +9,12 @@
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { openGame } from './chromium.mjs';
+import { openGame } from '../../harness/web/chromium.mjs';
 import { CONSOLE_TAP, playground } from './fixture.mjs';
-import { busyLoops, sleep } from './processes.mjs';
-import {
-  START_MESSAGE, aircraftRows, isLetter, onePressRoundProblem, share, towerRuns,
-} from './skyhop.mjs';
+import { busyLoops, sleep } from '../../harness/web/processes.mjs';
+import { onePressRoundProblem } from '../../harness/web/flying.mjs';
+import { START_MESSAGE } from '../../harness/web/messages.mjs';
+import { aircraftRows, isLetter, share, towerRuns } from '../../harness/web/pictures.mjs';
 
 // When the round of one press ends, after its first frame, by the rules:
 // 0.95 to 1.0 s at a steady pace. The page sees it at the end of the frame

@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch } from './chromium.mjs';
-import { serve } from './server.mjs';
-import { SITE } from './skyhop.mjs';
+import { launch } from '../../harness/web/chromium.mjs';
+import { serve } from '../../harness/web/server.mjs';
+import { SITE } from '../../harness/web/paths.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 // Test-only init scripts: what the page plays (audio-tap.js), what its

@@ -3,10 +3,10 @@
 // and a later run holds, loses its graphics and plays offline as the first.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openGame } from './chromium.mjs';
+import { openGame } from '../../harness/web/chromium.mjs';
 import { playground } from './fixture.mjs';
-import { sleep, until } from './processes.mjs';
-import { EXTENTS_LINE, GO_ON_MESSAGE, LOST_MESSAGE, START_MESSAGE } from './skyhop.mjs';
+import { sleep, until } from '../../harness/web/processes.mjs';
+import { EXTENTS_LINE, GO_ON_MESSAGE, LOST_MESSAGE, START_MESSAGE } from '../../harness/web/messages.mjs';
 
 const ROUNDS = 30;
 const SETTLED_ROUND = 3;  // the page's memory is measured from here: caches filled

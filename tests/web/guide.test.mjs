@@ -10,10 +10,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { openGame } from './chromium.mjs';
+import { openGame } from '../../harness/web/chromium.mjs';
 import { CONSOLE_TAP, playground } from './fixture.mjs';
-import { sleep, until } from './processes.mjs';
-import { isFrameLine } from './skyhop.mjs';
+import { sleep, until } from '../../harness/web/processes.mjs';
+import { isFrameLine } from '../../harness/web/frames.mjs';
+import { SPOKEN } from '../../harness/web/messages.mjs';
 
 const EAR_TAP = join(dirname(fileURLToPath(import.meta.url)), 'ear-tap.js');
 // A slower phone's CPU (DevTools throttling), for trying the listener
@@ -46,7 +47,7 @@ async function openSetUp({ guide, speed = 100 }) {
   for (let percent = 100; percent > speed; percent -= 10) await game.page.keyboard.press('KeyS');
   const told = await game.evaluate(() => [document.getElementById('mute').getAttribute('aria-pressed'),
     document.getElementById('guide').getAttribute('aria-pressed'), document.getElementById('speed').textContent]);
-  assert.deepEqual(told, ['true', String(guide), `Speed ${speed} %`]);
+  assert.deepEqual(told, ['true', String(guide), SPOKEN.speed(speed)]);
   return game;
 }
 

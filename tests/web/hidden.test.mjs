@@ -4,9 +4,12 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchCdp } from './cdp.mjs';
-import { sleep, until } from './processes.mjs';
-import { serve } from './server.mjs';
-import { GO_ON_MESSAGE, SITE, aircraftRows, decodePng, freezeAfterFrames, tapFrames } from './skyhop.mjs';
+import { sleep, until } from '../../harness/web/processes.mjs';
+import { serve } from '../../harness/web/server.mjs';
+import { freezeAfterFrames, tapFrames } from '../../harness/web/frames.mjs';
+import { GO_ON_MESSAGE } from '../../harness/web/messages.mjs';
+import { SITE } from '../../harness/web/paths.mjs';
+import { aircraftRows, decodePng } from '../../harness/web/pictures.mjs';
 
 const AWAY = 6000;  // ms
 // A flap climbs for about 0.46 s (30 units/s against 65 units/s²); hidden

@@ -6,11 +6,12 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { makeSite, writeSite } from '../../tools/web-site/site.mjs';
-import { pageIn } from './chromium.mjs';
+import { makeSite, writeSite } from '../../cmake/steps/site.mjs';
+import { pageIn } from '../../harness/web/chromium.mjs';
 import { playground } from './fixture.mjs';
-import { until } from './processes.mjs';
-import { SOURCE_DIR, START_MESSAGE, WEB_BUILD } from './skyhop.mjs';
+import { until } from '../../harness/web/processes.mjs';
+import { START_MESSAGE } from '../../harness/web/messages.mjs';
+import { SOURCE_DIR, WEB_BUILD } from '../../harness/web/paths.mjs';
 
 const ground = playground();
 let scratch;

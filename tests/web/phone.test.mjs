@@ -5,9 +5,9 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { playground } from './fixture.mjs';
-import { PHONE, openGame } from './chromium.mjs';
-import { sleep } from './processes.mjs';
-import { START_MESSAGE } from './skyhop.mjs';
+import { PHONE, openGame } from '../../harness/web/chromium.mjs';
+import { sleep } from '../../harness/web/processes.mjs';
+import { START_MESSAGE } from '../../harness/web/messages.mjs';
 
 const SMALLEST_TEXT = 16;  // CSS px
 const SMALLEST_TARGET = 44;  // CSS px, a fingertip

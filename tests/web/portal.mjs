@@ -11,8 +11,8 @@
 // Sandboxed without its own origin, it may not load its files: it says so,
 // naming what the portal must allow, on the page and to screen readers.
 import assert from 'node:assert/strict';
-import { sleep, until } from './processes.mjs';
-import { START_MESSAGE } from './skyhop.mjs';
+import { sleep, until } from '../../harness/web/processes.mjs';
+import { INVITE_MESSAGE, SANDBOXED_MESSAGE, START_MESSAGE } from '../../harness/web/messages.mjs';
 
 export const EMBEDDINGS = [
   { name: 'plainly', frame: 'allow="fullscreen; autoplay"', plays: true, fullscreen: true },
@@ -23,9 +23,6 @@ export const EMBEDDINGS = [
   { name: 'sandboxed without its own origin', frame: 'sandbox="allow-scripts"', plays: false },
 ];
 
-const INVITE = 'Click or tap to fly';
-const SANDBOXED = 'The site showing this game keeps it from loading its files. ' +
-  'Its frame needs allow-same-origin beside allow-scripts in its sandbox.';
 const NOTED_WITHIN = 15000;  // ms: a refused file is told at once, a script that never ran after 10 s
 const READY_WITHIN = 30000;  // ms: a first visit compiles everything cold
 const KEYS_LOOKED_AT = 500;  // ms
@@ -45,8 +42,8 @@ export async function playEmbedded(game, { plays, fullscreen }) {
     await until(async () => await game.state() === 'failed' || await noted(),
                 'the page telling what the portal must allow', NOTED_WITHIN);
     if (await game.state() === 'failed') {
-      assert.equal(await game.message(), SANDBOXED);
-      assert.equal(await spoken(game), SANDBOXED);
+      assert.equal(await game.message(), SANDBOXED_MESSAGE);
+      assert.equal(await spoken(game), SANDBOXED_MESSAGE);
     } else {
       const note = await game.evaluate(() => document.getElementById('no-script').textContent);
       assert.match(note, /allow-same-origin beside allow-scripts/);
@@ -56,7 +53,7 @@ export async function playEmbedded(game, { plays, fullscreen }) {
   // WebKit's driver gives the frame the focus as it switches into it: the
   // page then asks for space as it does on its own.
   const focused = await game.evaluate(() => document.hasFocus());
-  await game.waitForMessage(focused ? START_MESSAGE : INVITE, READY_WITHIN);
+  await game.waitForMessage(focused ? START_MESSAGE : INVITE_MESSAGE, READY_WITHIN);
   const hostKeys = focused ? [] : ['KeyA'];
   if (!focused) {
     // Keys before a click are the portal's: the game stays ready.

@@ -5,9 +5,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { AUDIO_TAP, playground } from './fixture.mjs';
-import { PHONE, openGame } from './chromium.mjs';
-import { sleep } from './processes.mjs';
-import { heard, jumpsBetween, recordedSoFar } from './skyhop.mjs';
+import { PHONE, openGame } from '../../harness/web/chromium.mjs';
+import { sleep } from '../../harness/web/processes.mjs';
+import { heard, jumpsBetween, recordedSoFar } from './sounds.mjs';
 
 const AFTER_PRESS = 1000;  // ms listened to after each press
 const HELD = 250;  // ms a finger or button stays down: a tap, not a long press

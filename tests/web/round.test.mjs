@@ -4,7 +4,7 @@
 // frame gaps where a run showed them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { onePressRoundProblem } from './skyhop.mjs';
+import { onePressRoundProblem } from '../../harness/web/flying.mjs';
 
 const WITHIN = [850, 1400];  // ms, the fair-start test's window
 const STEADY = 16;  // ms a frame

@@ -1,4 +1,4 @@
-// The site's assembly (tools/web-site/site.mjs), on small stand-in files:
+// The site's assembly (cmake/steps/site.mjs), on small stand-in files:
 // the build id follows every input, the worker knows every file it keeps
 // by its digest, the precompressed files are the files, and a broken input
 // is refused with its name. And the web build's recompressed picture.
@@ -12,12 +12,12 @@ import { join } from 'node:path';
 import vm from 'node:vm';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import pngjs from 'pngjs';
-import { makeSite, precompressed } from '../../tools/web-site/site.mjs';
-import { SOURCE_DIR, WEB_BUILD } from './skyhop.mjs';
+import { makeSite, precompressed } from '../../cmake/steps/site.mjs';
+import { SOURCE_DIR, WEB_BUILD } from '../../harness/web/paths.mjs';
 
 const { PNG } = pngjs;
 
-const TOOL = join(SOURCE_DIR, 'tools', 'web-site', 'site.mjs');
+const TOOL = join(SOURCE_DIR, 'cmake', 'steps', 'site.mjs');
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
 // The real page files, and a stand-in game and icons.

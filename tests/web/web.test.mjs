@@ -4,15 +4,19 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { openGame } from './chromium.mjs';
+import { openGame } from '../../harness/web/chromium.mjs';
 import { AUDIO_TAP, CONSOLE_TAP, PROGRESS_TAP, playground } from './fixture.mjs';
-import { sleep, until } from './processes.mjs';
-import { serve } from './server.mjs';
+import { sleep, until } from '../../harness/web/processes.mjs';
+import { serve } from '../../harness/web/server.mjs';
+import { HOVER_PERIOD, aircraftSeen, hover, onePressRoundProblem } from '../../harness/web/flying.mjs';
+import { freezeAfterFrames, isFrameLine, tapFrames } from '../../harness/web/frames.mjs';
 import {
-  EXTENTS_LINE, GO_ON_MESSAGE, HEIGHT, HOVER_PERIOD, LOST_MESSAGE, MATCH_RATE, SITE, START_MESSAGE, WIDTH,
-  aircraftRows, aircraftSeen, bestMatch, freezeAfterFrames, heard, hover, isFrameLine, isLetter, isSky, onePressRoundProblem,
-  recordedSoFar, resample, share, soundAt, tapFrames, towerRuns,
-} from './skyhop.mjs';
+  EXTENTS_LINE, GAME_FAILED, GO_ON_MESSAGE, LOST_MESSAGE, MISSING, NO_WEBGL2_MESSAGE, SOUND_MISSING, STARTING_MESSAGE,
+  START_MESSAGE,
+} from '../../harness/web/messages.mjs';
+import { SITE } from '../../harness/web/paths.mjs';
+import { HEIGHT, WIDTH, aircraftRows, isLetter, isSky, share, towerRuns } from '../../harness/web/pictures.mjs';
+import { MATCH_RATE, bestMatch, heard, recordedSoFar, resample, soundAt } from './sounds.mjs';
 
 const CRASH_WITHIN = 8000;  // ms: a free fall meets a tower in well under that
 const STILL_LOOKED_AT = 2000;  // ms
@@ -231,6 +235,39 @@ test('put away in the same moment as the first press: the time the start message
   await game.close();
 });
 
+// A device that cannot keep up: every animation frame comes 0.3 s late.
+// The page steps the game by at most 0.1 s a frame (game time), so the
+// round of one press is the same round as at 60 frames a second, slowed:
+// it meets column 1's lower tower 1.0 s of game time in, in the frame
+// after the going-on frame and ten of 0.1 s. Stepped 0.3 s at a time, it
+// would have ended in 4 frames, 0.9 s in, the aircraft dropped 20 units a
+// step (the rules' own steps, which the desktop keeps).
+const SLOW_FRAME = 300;  // ms
+const CAPPED_ROUND_FRAMES = [10, 12];  // the going-on frame and 0.95 to 1.0 s of 0.1 s steps
+function lateFrames(late) {
+  const next = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => setTimeout(() => next(callback), late);
+}
+
+test('frames 0.3 s apart: the game steps 0.1 s a frame, and the round ends in the tower it flies into', async (t) => {
+  const game = await openGame(ground.browser, ground.site.url,
+                              { initScripts: [CONSOLE_TAP, { content: `(${lateFrames})(${SLOW_FRAME});` }] });
+  await game.waitForStill();
+  const framesHeld = (await game.frameTimes()).length;
+  await game.markRoundOver();
+  await game.page.keyboard.press('Space');
+  await game.waitForState('over', 20 * SLOW_FRAME * CAPPED_ROUND_FRAMES[1]);
+  const overAt = await game.roundOverAt();
+  const frames = (await game.frameTimes()).slice(framesHeld).filter((at) => at <= overAt);
+  const gaps = frames.slice(1).map((at, i) => Math.round(at - frames[i]));
+  t.diagnostic(`${frames.length} frames to the crash, ${gaps.join(' ')} ms apart`);
+  assert.ok(gaps.every((gap) => gap >= SLOW_FRAME - 1), `frames came sooner: ${gaps}`);
+  assert.ok(frames.length >= CAPPED_ROUND_FRAMES[0] && frames.length <= CAPPED_ROUND_FRAMES[1],
+            `the round took ${frames.length} frames`);
+  assert.deepEqual(await game.errors(), []);
+  await game.close();
+});
+
 test('lost graphics are told, with "Fly again"; the message stays when the browser gives them back', async () => {
   const game = await openGame(ground.browser, ground.site.url);
   await game.waitForStill();
@@ -285,7 +322,7 @@ test('the progress shows from the first paint, only goes forward, and is full wh
   assert.ok(values.every((v, i) => i === 0 || v >= values[i - 1]), `the progress went back: ${values}`);
   assert.ok(values.filter((v) => v > 0 && v < DOWNLOAD_SHARE).length >= 3, `no progress in between: ${values}`);
   assert.ok(values.every((v) => v < 1), 'the progress looked finished before the start message');
-  assert.ok(seen.some((s) => s.text === 'Starting…'), 'no word while the game starts');
+  assert.ok(seen.some((s) => s.text === STARTING_MESSAGE), 'no word while the game starts');
   assert.equal(seen[seen.length - 1].shown, false, 'the progress stays up over the start message');
   assert.deepEqual(errors, []);
 });
@@ -298,7 +335,7 @@ test('a sound the host lost is not heard, and named in the console; the game pla
   await game.page.keyboard.press('Space');
   await until(async () => await game.frames() > framesAtStill + 5, 'frames');
   assert.deepEqual((await game.console()).filter((m) => m.type === 'warning' && m.text.startsWith('Could not load'))
-    .map((m) => m.text), ['Could not load sounds/jump.wav (404 Not Found): it will not be heard.']);
+    .map((m) => m.text), [SOUND_MISSING('sounds/jump.wav', '404 Not Found')]);
   assert.deepEqual((await game.errors()).filter((m) => !m.text.includes('404')), []);
   await game.close();
   await host.close();
@@ -359,19 +396,19 @@ for (const [how, serving] of hosts) {
 describe('what the page says when it cannot play', () => {
   const cases = [
     ['the data file is missing', { hide: ['skyhop.data'] }, [],
-     'Could not load skyhop.data (404 Not Found). Reload the page to try again.'],
+     MISSING('skyhop.data', '404 Not Found')],
     ['the program is missing', { hide: ['skyhop.js'] }, [],
-     'Could not load skyhop.js. Reload the page to try again.'],
+     MISSING('skyhop.js')],
     ['the compiled game is missing', { hide: ['skyhop.wasm'] }, [],
-     'Could not load skyhop.wasm (404 Not Found). Reload the page to try again.'],
+     MISSING('skyhop.wasm', '404 Not Found')],
     ['the browser has no WebGL 2', {}, ['delete window.WebGL2RenderingContext;'],
-     'skyhop needs WebGL 2, which this browser does not have.'],
+     NO_WEBGL2_MESSAGE],
     // WebGL 2 known but refused (a blocked GPU): the game's own start-up fails.
     ['no WebGL 2 context can be made', {},
      ["{ const get = HTMLCanvasElement.prototype.getContext;\n" +
       "  HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {\n" +
       "    return kind === 'webgl2' ? null : get.call(this, kind, ...rest); }; }"],
-     'skyhop could not start: GLFW window failed to open (status 1)'],
+     GAME_FAILED('GLFW window failed to open', 1)],
   ];
   for (const [name, serving, scripts, expected] of cases) {
     test(name, async () => {

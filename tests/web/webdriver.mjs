@@ -3,7 +3,7 @@
 // tests use. The browser runs on the display and sound server in `env`.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
-import { endChild, sleep } from './processes.mjs';
+import { endChild, sleep } from '../../harness/web/processes.mjs';
 
 export const WEBKIT_DRIVER = process.env.SKYHOP_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver';
 export const MINIBROWSER = process.env.SKYHOP_MINIBROWSER ??

@@ -13,7 +13,7 @@
 //
 // Fails with "site: <what>" and status 1 when an input is missing or a
 // page file lacks its placeholder. Called by scripts/build-web.sh.
-//   node tools/web-site/site.mjs GAME_DIR PAGE_DIR ICON_DIR OUT_DIR
+//   node cmake/steps/site.mjs GAME_DIR PAGE_DIR ICON_DIR OUT_DIR
 // writes the site, and beside each file that compresses its .gz and .br.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -187,7 +187,7 @@ export function writeSite(site, outDir) {
 // Run as a command (not imported by the tests), wherever its path leads.
 if (fileURLToPath(import.meta.url) === resolve(process.argv[1] ?? '')) {
   const [gameDir, pageDir, iconDir, outDir] = process.argv.slice(2);
-  if (!outDir) die('usage: node tools/web-site/site.mjs GAME_DIR PAGE_DIR ICON_DIR OUT_DIR');
+  if (!outDir) die('usage: node cmake/steps/site.mjs GAME_DIR PAGE_DIR ICON_DIR OUT_DIR');
   const { build, site } = makeSite(gameDir, pageDir, iconDir);
   writeSite(site, outDir);
   console.log(`site: build ${build}, ${site.size} files in ${outDir}, with .gz and .br beside them`);

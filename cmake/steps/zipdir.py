@@ -3,7 +3,7 @@ date SOURCE_DATE_EPOCH (the last commit's time in a release; 1980-01-01,
 zip's first day, without it), files 0644 and folders 0755, no owner, the
 best deflate. Two builds of the same files give the same bytes.
 
-    python3 tools/release/zipdir.py OUT.zip DIR [PREFIX]
+    python3 cmake/steps/zipdir.py OUT.zip DIR [PREFIX]
 
 Every file under DIR goes in as PREFIX/its path (no prefix: its path).
 Fails with "zipdir: <what>" and status 1."""

@@ -13,29 +13,14 @@
 // are. Every reading is a promise.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { START_MESSAGE, aircraftRows, decodePng, isFrameLine } from './skyhop.mjs';
+import { CLIMB_EVERY, CRASH_WITHIN, FALLEN_WITHIN, FALLS_BELOW, SHAKE_DIES } from './flying.mjs';
+import { isFrameLine } from './frames.mjs';
+import { START_MESSAGE } from './messages.mjs';
+import { aircraftRows, decodePng } from './pictures.mjs';
 import { sleep, until } from './processes.mjs';
 
 const isFrameEntry = (entry) => entry.type === 'log' && isFrameLine(entry.text);
 const STILL_WITHIN = 30000;  // ms: a first visit compiles everything cold
-// The certain crash (crash() below): space at this pace climbs at about 27
-// units a second, into column 1's upper tower, 53 units tall, 0.45 s into
-// the round, while the column passes for 0.6 s: no frame shorter than that
-// steps past it. Frames of 0.3 s or more climb too slowly for column 1 and
-// meet column 2's instead (the rules' unit test, Round.APressEvery...).
-const CLIMB_EVERY = 100;  // ms
-const CRASH_WITHIN = 10000;  // ms: a round of climbing ends within 2.5 s
-// After the crash the aircraft falls through the gap into the lower tower
-// (a second crash, a second or so later) and on inside it, out of the
-// picture: no tower is left to meet. The shake and the explosion of that
-// last crash are then over within this.
-const FALLEN_WITHIN = 10000;  // ms
-const SHAKE_DIES = 3000;  // ms: to a pixel or two; the explosion lasts 1.6 s
-// Game time after a climbing crash, and so ours, until the aircraft is
-// below the picture: the last presses carry it at most 30 units up, and it
-// falls the 59 units from there to below the picture in 1.35 s.
-const FALLS_BELOW = 2500;  // ms
-
 // axe-core, the engine behind most accessibility checkers, put into the
 // page by the driver (the page's own policy would refuse it as a script):
 // its source as a function's body, which every driver can run.

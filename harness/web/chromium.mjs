@@ -3,7 +3,7 @@
 // tests and the benchmark.
 import { chromium } from 'playwright-core';
 import { pageFacade } from './page.mjs';
-import { HEIGHT, WIDTH } from './skyhop.mjs';
+import { HEIGHT, WIDTH } from './pictures.mjs';
 
 export const CHROMIUM = process.env.SKYHOP_CHROMIUM ?? '/usr/bin/chromium';
 // WebGL 2 on the CPU: Chromium's SwiftShader through ANGLE.
