@@ -22,6 +22,6 @@ ctest --test-dir "$BUILD" -L unit --output-on-failure -j2
 lib=/usr/lib/x86_64-linux-gnu
 export SKYHOP_GAME_LD_PRELOAD=$lib/dri/swrast_dri.so:$lib/libjack.so.0
 cd tests/integration
-SKYHOP_BIN="$OLDPWD/$BUILD/skyhop" SKYHOP_SOURCE_DIR="$OLDPWD" \
+SKYHOP_BIN="$OLDPWD/$BUILD/skyhop" SKYHOP_SOURCE_DIR="$OLDPWD" PYTHONPATH="$OLDPWD/harness" \
   /usr/bin/python3 -m unittest -v test_startup.NormalRun.test_closed_after_a_few_seconds
 echo "sanitize: unit tests and one run of the game are clean"

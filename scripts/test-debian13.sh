@@ -67,7 +67,7 @@ chroot "$ROOT" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/u
     SKYHOP_WEB_SKIP=guide.test.mjs bash scripts/test-web.sh
     echo "debian13: the Debian 12 package, installed and run on Debian 13"
     cd tests/integration
-    SKYHOP_DEB=$(ls /deb12/*.deb) SKYHOP_BUILD_DIR=/src/build PYTHONDONTWRITEBYTECODE=1 \
+    SKYHOP_DEB=$(ls /deb12/*.deb) SKYHOP_BUILD_DIR=/src/build PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=/src/harness \
       /usr/bin/python3 -m unittest -v test_install.Installed.test_package_installs_runs_and_removes_cleanly
   '
 say "all passed"

@@ -312,12 +312,7 @@ TEST_F(Collision, AboveAndBelowEverythingNothingHappens)
 
 // ---- A round ------------------------------------------------------------------
 
-// One flap at the first frame of a start whose first frame comes at 0.5 s
-// (a desktop start's, and the browser's still frame), then nothing, at a
-// steady pace: the aircraft climbs, falls, and meets the lower tower of
-// column 1 about a second after the flap, at any pace a player's device
-// keeps. The browser tests expect this round after one press.
-// A round by the rules from the browser's start (the clock at half a
+// A round by the rules' step from the browser's start (the clock at half a
 // second), in frames of the given lengths taken in turn, with a flap at its
 // start and then, if pressEvery is above 0, one every pressEvery seconds
 // (presses between two frames reach the next as one flap, as GLFW delivers
@@ -347,6 +342,12 @@ RoundEnd playRound(std::initializer_list<double> frames, double pressEvery, doub
     return end;
 }
 
+// One flap at the first frame of a start whose first frame comes at 0.5 s
+// (a desktop start's, and the browser's still frame), then nothing, at a
+// steady pace: the aircraft climbs, falls, and meets the lower tower of
+// column 1 about a second after the flap, at any pace a player's device
+// keeps (the page's frames step at most 0.1 s). The browser tests expect
+// this round after one press.
 TEST(Round, OneFlapFromAStartAtHalfASecondEndsOnColumn1AboutASecondLater)
 {
     for (double pace : {1.0 / 60.0, 1.0 / 30.0, 0.1}) {
