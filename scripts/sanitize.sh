@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every unit test but the frame allocation count (which brings its
-# own malloc, and cannot stand beside the sanitizer's) and one run of the real program under Xvfb (started,
-# played for a few seconds, closed). Any finding, a leak of our own code
-# included, fails.
+# Builds the game and the unit tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every unit test but the frame allocation
+# count (which brings its own malloc, and cannot stand beside the
+# sanitizer's) and one run of the real program under Xvfb (started, played
+# for a few seconds, closed). Any finding, a leak of our own code included,
+# fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${SKYHOP_ASAN_BUILD_DIR:-build-asan}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKYHOP_SANITIZE=address,undefined \
   -DSKYHOP_WERROR=ON > /dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+# What runs below, and nothing else (the benchmarks and the still-frame tool run in no test).
+cmake --build "$BUILD" -j"$(nproc)" --target skyhop skyhop_unit_tests
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0

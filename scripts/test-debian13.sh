@@ -20,8 +20,9 @@ die() { printf 'debian13: error: %s\n' "$*" >&2; exit 1; }
 command -v debootstrap > /dev/null || die "debootstrap is not installed (scripts/setup.sh installs it)"
 ROOT=${SKYHOP_DEBIAN13_ROOT:-/var/cache/skyhop/debian13-root}
 READY=$ROOT/.skyhop-root-ready
-DEB12=$(ls build-package/skyhop_*_amd64.deb 2>/dev/null | head -n 1 || true)
-[ -n "$DEB12" ] || die "no Debian 12 package in build-package/ (run scripts/package.sh first)"
+PACKAGE_BUILD=${SKYHOP_PACKAGE_BUILD_DIR:-build-package}
+DEB12=$(ls "$PACKAGE_BUILD"/skyhop_*_amd64.deb 2>/dev/null | head -n 1 || true)
+[ -n "$DEB12" ] || die "no Debian 12 package in $PACKAGE_BUILD/ (run scripts/package.sh first)"
 
 # ---- The root: made once per machine ---------------------------------------
 if [ ! -f "$READY" ]; then

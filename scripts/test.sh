@@ -14,12 +14,22 @@ bash scripts/setup.sh
 BUILD=${SKYHOP_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DSKYHOP_WERROR=ON -DSKYHOP_TESTS=ON
 cmake --build "$BUILD" -j"$(nproc)"
-# The Windows program, which the tests run under Wine, and the packages
-# (Debian package, Windows zip) that the install tests look into.
-SKYHOP_SKIP_SETUP=1 bash scripts/build-windows.sh
-SKYHOP_SKIP_SETUP=1 bash scripts/package.sh
+# The Windows program, which the tests run under Wine, the packages (Debian
+# package, Windows zip) that the install tests look into, and the web site.
+# From a clean tree they are a release's (scripts/release.sh: dated by the
+# commit, in build-release/), and the release check below builds the commit
+# only once more, in a clone elsewhere, to compare with; from a tree with
+# changes they are the build scripts' own, and the check makes two.
 web=${SKYHOP_SETUP_WEB:-1}
-[ "$web" = 0 ] || SKYHOP_SKIP_SETUP=1 bash scripts/build-web.sh
+if [ "$web" != 0 ] && [ -z "$(git status --porcelain)" ]; then
+  SKYHOP_SKIP_SETUP=1 bash scripts/release.sh
+  export SKYHOP_PACKAGE_BUILD_DIR=build-release/package SKYHOP_WINDOWS_BUILD_DIR=build-release/windows \
+    SKYHOP_WEB_BUILD_DIR=build-release/web SKYHOP_RELEASE_MADE=$PWD/dist
+else
+  SKYHOP_SKIP_SETUP=1 bash scripts/build-windows.sh
+  SKYHOP_SKIP_SETUP=1 bash scripts/package.sh
+  [ "$web" = 0 ] || SKYHOP_SKIP_SETUP=1 bash scripts/build-web.sh
+fi
 part "set-up and the Linux, Windows, web and package builds"
 ctest --test-dir "$BUILD" --output-on-failure -j2
 part "the tests on Debian 12 (ctest)"
@@ -38,7 +48,7 @@ bash scripts/sanitize.sh
 bash scripts/fuzz.sh "${SKYHOP_FUZZ_SECONDS:-60}"
 part "sanitizers and fuzzing"
 
-# The release, twice from two clones: the same bytes.
+# The release, from two clones: the same bytes.
 bash scripts/check-release.sh
 part "the release, reproducible"
 

@@ -9,15 +9,14 @@ import time
 import unittest
 
 from desktop.game import EXTENTS_LINE, Game
-from desktop.paths import SOURCE_DIR
+from desktop.paths import PACKAGE_BUILD, SOURCE_DIR
 
 from case import GameTestCase
 from install import desktop_entry, install
 
 APP_ID = "org.example.skyhop"  # the menu entry's and the metadata's name
-# The package script's own build folder: the test command has filled it
-# already, so making the package here is quick.
-PACKAGE_BUILD = os.environ.get("SKYHOP_PACKAGE_BUILD_DIR", os.path.join(SOURCE_DIR, "build-package"))
+# The package script's own build folder (PACKAGE_BUILD): the test command
+# has filled it already, so making the package here is quick.
 DEB = None
 # The installed icons' sizes that the window carries on X11.
 WINDOW_ICON_SIZES = [48, 128]

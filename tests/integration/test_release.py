@@ -17,7 +17,7 @@ import xml.etree.ElementTree as ElementTree
 import zipfile
 from email.utils import parsedate_to_datetime
 
-from desktop.paths import SOURCE_DIR, project_version
+from desktop.paths import PACKAGE_BUILD, SOURCE_DIR, WEB_BUILD, WINDOWS_BUILD, project_version
 
 PACKAGING = os.path.join(SOURCE_DIR, "packaging")
 APP_ID = "org.example.skyhop"
@@ -56,26 +56,26 @@ class OneVersion(unittest.TestCase):
                          "the metadata's newest release, and the changelog's date")
 
     def test_the_debian_package_carries_it(self):
-        debs = built("build-package", "skyhop_*_amd64.deb")
+        debs = built(PACKAGE_BUILD, "skyhop_*_amd64.deb")
         if debs is None:
             self.skipTest("skipped: no package built (scripts/package.sh)")
         self.assertEqual(debs, [f"skyhop_{self.version}-1_amd64.deb"])
-        deb = os.path.join(SOURCE_DIR, "build-package", debs[0])
+        deb = os.path.join(PACKAGE_BUILD, debs[0])
         field = subprocess.run(["dpkg-deb", "-f", deb, "Version"], capture_output=True, text=True, check=True)
         self.assertEqual(field.stdout.strip(), f"{self.version}-1")
 
     def test_the_windows_zip_carries_it(self):
-        zips = built("build-windows", "skyhop-*windows-x86_64.zip")
+        zips = built(WINDOWS_BUILD, "skyhop-*windows-x86_64.zip")
         if not zips:
             self.skipTest("skipped: no Windows zip made (scripts/build-windows.sh, then scripts/package.sh)")
         self.assertEqual(zips, [f"skyhop-{self.version}-windows-x86_64.zip"])
 
     def test_the_web_zip_its_manifest_and_page_carry_it(self):
-        zips = built("build-web", "skyhop-*web.zip")
+        zips = built(WEB_BUILD, "skyhop-*web.zip")
         if zips is None:
             self.skipTest("skipped: no web build (scripts/build-web.sh)")
         self.assertEqual(zips, [f"skyhop-{self.version}-web.zip"])
-        with zipfile.ZipFile(os.path.join(SOURCE_DIR, "build-web", zips[0])) as site:
+        with zipfile.ZipFile(os.path.join(WEB_BUILD, zips[0])) as site:
             manifest = json.loads(site.read("manifest.webmanifest"))
             page = site.read("index.html")
             hosting = site.read("HOSTING.txt").decode()

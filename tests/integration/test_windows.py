@@ -13,12 +13,12 @@ import unittest
 
 from desktop.flying import crash
 from desktop.game import Game
-from desktop.paths import SOURCE_DIR, project_version
+from desktop.paths import WINDOWS_BUILD, project_version
 from desktop.pictures import letter_pixels
 
 from case import GameTestCase
 
-EXE = os.environ.get("SKYHOP_WINDOWS_EXE", os.path.join(SOURCE_DIR, "build-windows", "skyhop.exe"))
+EXE = os.environ.get("SKYHOP_WINDOWS_EXE", os.path.join(WINDOWS_BUILD, "skyhop.exe"))
 # What Windows asks of an icon, from the smallest list entry to Explorer's
 # largest view; GLFW gives its windows the icon named GLFW_ICON.
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
