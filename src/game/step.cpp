@@ -26,5 +26,7 @@ StepResult stepWorld(World& world, float& shaking, const StepInput& in)
     out.events = collisionStep(world.templates, world.flags, world.bird.height, out.layout, world.playing, shaking);
     out.frameLine = static_cast<unsigned>(world.flags.inNear[0]);
     out.roundEnded = wasPlaying && !world.playing;
+    out.columnPassed = countColumns(world.count, world.templates, world.bird.height, out.layout, world.playing);
+    out.columnsPassed = world.count.passed;
     return out;
 }

@@ -1,14 +1,16 @@
 // step.h - one frame of the rules: the aircraft and its tilt, the shake's
-// decay and the view, the aircraft's matrices, the towers, the collision.
+// decay and the view, the aircraft's matrices, the towers, the collision,
+// and the count of columns flown through.
 //
 // Owns nothing: the World is main's, and the shake's intensity is the
 // game's one global, handed in by the caller. Pure: the frame's clock
 // readings and random draws come in as numbers, and what happened comes out
 // as data (the events in the order they happened, the frame's console line,
-// the matrices to draw with, where the towers stood); the caller plays the
-// sounds, prints and draws. Cannot fail. Called by the frame (frame.cpp)
-// once a frame, and by the unit tests and skyhop-still: every one of them
-// runs this same step, so a stage added here is a stage they all see.
+// the matrices to draw with, where the towers stood, the round's end, the
+// count); the caller plays the sounds, prints and draws. Cannot fail.
+// Called by the frame (frame.cpp) once a frame, and by the unit tests and
+// skyhop-still: every one of them runs this same step, so a stage added
+// here is a stage they all see.
 #pragma once
 
 #include <glm/mat3x3.hpp>
@@ -17,6 +19,7 @@
 #include "game/bird.h"
 #include "game/camera.h"
 #include "game/collision.h"
+#include "game/count.h"
 #include "game/towers.h"
 
 // The rules' state for the whole run, one of main's locals. A new World is
@@ -28,6 +31,7 @@ struct World {
     CollisionFlags flags = {};
     float towerTime = 0.0f;  // the tower clock: follows the clock while playing
     bool playing = true;     // cleared by the first crash, never set again
+    ColumnCount count;       // the columns flown through (the page's; the desktop shows none)
 };
 
 // What the frame measured for the step, set field by field by name.
@@ -59,6 +63,8 @@ struct StepResult {
     FrameMatrices matrices;
     TowerLayout layout;      // where the towers stood
     bool roundEnded;         // this step's crash ended the round
+    bool columnPassed;       // a column was flown through in this step
+    int columnsPassed;       // the columns flown through this round so far
 };
 
 // Advances world by one frame. A crash sets shaking to crashShake.

@@ -21,7 +21,6 @@ TowerLayout towerLayout(double bobClock1, double bobClock2, float towerTime)
 }
 
 // Tower order: the two lower towers (column 1, column 2), then the two upper.
-constexpr int columnCount = 2;
 static bool isUpper(int k) { return k >= columnCount; }
 static bool inColumn1(int k) { return k % columnCount == 0; }
 

@@ -14,7 +14,8 @@
 
 #include "game/tunables.h"
 
-constexpr int towerCount = 4;
+constexpr int columnCount = 2;
+constexpr int towerCount = 2 * columnCount;  // each column's lower and upper tower
 
 struct TowerLayout {
     float column1X, column2X;  // x of both towers of a column

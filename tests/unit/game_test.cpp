@@ -1,6 +1,7 @@
 // The game's rules with the numbers they are built on.
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -10,6 +11,7 @@
 #include "game/camera.h"
 #include "game/collision.h"
 #include "game/extents.h"
+#include "game/guide.h"
 #include "game/towers.h"
 #include "game/tunables.h"
 #include "rules_run.h"
@@ -460,6 +462,102 @@ TEST(Step, TheRoundEndsAtTheFirstCrashOnly)
     EXPECT_EQ(run.shaking, 1.0f);
     EXPECT_FALSE(again.roundEnded);
     EXPECT_FALSE(run.world.playing);
+}
+
+// ---- The columns flown through ---------------------------------------------------
+
+// A player who flies by the audio guide's reading with no delay: a press
+// whenever it asks for more than 2.5 units of climb, never two within
+// 0.15 s. The rules' count of columns flown through, and how many columns
+// the guide saw the aircraft pass (its next column changing), at the end.
+struct GuidedFlight {
+    int counted = 0;
+    int guideSawPassed = 0;
+    bool crashed = false;
+};
+
+GuidedFlight flyGuided(double frame, double seconds)
+{
+    RulesRun run;
+    GuidedFlight flight;
+    double lastPress = 0.0;
+    int column = -1;
+    while (run.sinceStart() < seconds) {
+        const StepResult step = run.frame(frame);
+        flight.counted = step.columnsPassed;
+        if (!run.world.playing) {
+            flight.crashed = true;
+            break;
+        }
+        const Bird& bird = run.world.bird;
+        const GuideReading reading = guideReading(boxTemplates, step.layout, bird.height, bird.velocity, 0.0f);
+        if (column >= 0 && reading.column != column) ++flight.guideSawPassed;
+        column = reading.column;
+        if (reading.offset > 2.5f && run.sinceStart() - lastPress >= 0.15) {
+            run.press();
+            lastPress = run.sinceStart();
+        }
+    }
+    return flight;
+}
+
+TEST(Count, AFlightThroughFiveGapsCountsFive)
+{
+    // A column every 1.25 s: the fifth is behind the aircraft 6.9 s in, at
+    // 60 frames a second, at half speed (the page's frames then step half
+    // as far), and at 30.
+    for (const double frame : {1.0 / 60.0, 1.0 / 120.0, 1.0 / 30.0}) {
+        SCOPED_TRACE(frame);
+        const GuidedFlight flight = flyGuided(frame, 6.9);
+        EXPECT_FALSE(flight.crashed);
+        EXPECT_EQ(flight.counted, 5);
+        EXPECT_EQ(flight.counted, flight.guideSawPassed);
+    }
+}
+
+TEST(Count, ACrashInColumn1sTowersCountsNothing)
+{
+    RulesRun run;
+    StepResult step{};
+    while (run.world.playing) step = run.frame(1.0 / 60.0);  // the round of one press
+    for (int i = 0; i < 180; ++i) step = run.frame(1.0 / 60.0);  // and on, fallen through the gap
+    EXPECT_EQ(step.columnsPassed, 0);
+}
+
+// Past a column without a frame in its gap: under it, or stepped past it in
+// one long frame (the desktop never cuts a frame short).
+TEST(Count, PassingUnderOrSteppingPastAColumnCountsNothing)
+{
+    struct Case {
+        const char* name;
+        float height;
+        std::vector<double> towerClocks;  // each frame's, the aircraft held at height
+    } cases[] = {
+        // Column 1 from 20 units ahead (clock 0.25) to 20 behind (1.25),
+        // a frame every 1/60 s; the aircraft's box under the lower tower's.
+        {"under the column", -80.0f, {}},
+        // At the gap's middle, from wholly ahead (x 13.5) to wholly behind
+        // (x -13.5) in one frame of 0.675 s.
+        {"stepped past in one frame", 0.0f, {0.9125, 1.5875}},
+    };
+    for (double clock = 0.75; clock <= 1.75; clock += 1.0 / 60.0) cases[0].towerClocks.push_back(clock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        float shaking = 0.0f;
+        StepResult step{};
+        for (const double clock : c.towerClocks) {
+            world.bird.height = c.height;
+            world.bird.velocity = 0.0f;
+            StepInput in;
+            in.bobClock1 = in.bobClock2 = 0.0;  // column 1 mid-bob: its gap's middle at 2.5
+            in.towerClock = clock;
+            step = stepWorld(world, shaking, in);
+        }
+        EXPECT_TRUE(world.playing);
+        EXPECT_LT(step.layout.column1X, -12.0f);  // column 1 is behind
+        EXPECT_EQ(step.columnsPassed, 0);
+    }
 }
 
 // ---- Camera -----------------------------------------------------------------
