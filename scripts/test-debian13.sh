@@ -63,9 +63,10 @@ chroot "$ROOT" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/u
     # The Windows build and the long soak are tested on the Debian 12 host.
     ctest --test-dir build --output-on-failure -j2 -E "integration\.test_(windows|soak)$"
     echo "debian13: the web build, played in Chromium, Firefox ESR and WebKitGTK"
-    # The listening player (four minutes) flies the same rules in the same
-    # engine as on Debian 12; the guide is heard in Firefox and WebKit here.
-    SKYHOP_WEB_SKIP=guide.test.mjs bash scripts/test-web.sh
+    # The listening player (four minutes, and the count's rounds) flies the
+    # same rules in the same engine as on Debian 12; the guide is heard,
+    # and the count and the best shown and said, in Firefox and WebKit here.
+    SKYHOP_WEB_SKIP="guide.test.mjs count.test.mjs" bash scripts/test-web.sh
     echo "debian13: the Debian 12 package, installed and run on Debian 13"
     cd tests/integration
     SKYHOP_DEB=$(ls /deb12/*.deb) SKYHOP_BUILD_DIR=/src/build PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=/src/harness \

@@ -3,8 +3,9 @@
 // picture, holds the game while the page is away or the player pauses,
 // turns the player's presses into flaps, keeps their settings (the sound,
 // and for players the picture or the pace leaves out, the audio guide and
-// the game's speed), offers full screen, keeps builds apart, loads the
-// game, and starts a run for each round. Each of those is a module of its
+// the game's speed) and their best count at each speed, offers full
+// screen, keeps builds apart, loads the game, and starts a run for each
+// round. Each of those is a module of its
 // own in page/, named below in the order the page takes them up.
 //
 // Every failure ends in a plain message on the page, never a blank canvas.
@@ -16,6 +17,7 @@
 // document its state (page/state.js): data-state and data-held on the
 // stage, "skyhop:state" and "skyhop:run" events.
 import { keepBuildsApart } from './page/builds.js';
+import { keepBests } from './page/count.js';
 import { offerFullscreen } from './page/fullscreen.js';
 import { current } from './page/game.js';
 import { keepGuide } from './page/guide.js';
@@ -35,6 +37,7 @@ listenToPresses();
 keepSettings();
 keepGuide();
 keepSpeed();
+keepBests();
 offerFullscreen();
 watchGraphics();
 keepBuildsApart();

@@ -26,4 +26,15 @@ export const SPOKEN = {
   guideOn: 'Audio guide on',
   guideOff: 'Audio guide off',
   speed: (percent) => `Speed ${percent} %`,
+  ready: (best) => `Ready. ${START_MESSAGE}. ${best ? `${best}. ` : ''}P pauses, M mutes, G plays the audio guide, S slows the game.`,
+  // The count and the best (web only).
+  over: (columns, best) => `Game over: ${columns}. ${best ? `${best}. ` : ''}Press Enter to fly again.`,
+  newBest: (columns) => `Game over: ${columns}, a new best. Press Enter to fly again.`,
+};
+// The count and the best, as said and shown.
+export const COLUMNS = (count) => `${count} ${count === 1 ? 'column' : 'columns'}`;
+export const BEST = (count, speed = 100) => (speed === 100 ? `Best: ${count}` : `Best at ${speed} %: ${count}`);
+export const SHOWN = {
+  over: (count, best) => (best === undefined ? COLUMNS(count) : `${COLUMNS(count)} · ${BEST(best)}`),
+  newBest: (count) => `${COLUMNS(count)} · a new best!`,
 };

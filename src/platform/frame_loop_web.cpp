@@ -7,7 +7,8 @@
 // held no frame runs and the game's clock stands still. The page
 // (web/page.js) decides when to hold and go on, and turns taps and clicks
 // into flaps, through the page bridge (page_bridge_web.cpp); it learns of
-// the still frame, the round's end and the audio guide's readings from here.
+// the still frame, the columns flown through, the round's end and the
+// audio guide's readings from here.
 //
 // The run ends when the page asks the window to close (skyhopClose, for a
 // new round): the loop returns to main, which shuts down as on the desktop.
@@ -52,7 +53,8 @@ void animationFrame(Game& game)
     const float lead = guideLead * static_cast<float>(webRun.clock.speed);
     tellPageGuide(guideReading(world.templates, step.layout, world.bird.height, world.bird.velocity, lead),
                   world.playing);
-    if (step.roundEnded) tellPageRoundOver();
+    if (step.columnPassed) tellPageColumns(step.columnsPassed);
+    if (step.roundEnded) tellPageRoundOver(step.columnsPassed);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@
 WebRun webRun;
 
 EM_JS(void, tellStill, (), { if (Module.onStill) Module.onStill(); });
-EM_JS(void, tellRoundOver, (), { if (Module.onRoundOver) Module.onRoundOver(); });
+// The columns flown through so far, at each one and at the round's end.
+EM_JS(void, tellColumns, (int columns), { if (Module.onColumns) Module.onColumns(columns); });
+EM_JS(void, tellRoundOver, (int columns), { if (Module.onRoundOver) Module.onRoundOver(columns); });
 // d (the guide's height less the aircraft's middle), how far the next
 // column is, which it is, and whether the round is still in play.
 EM_JS(void, tellGuide, (float offset, float ahead, int column, int playing), {
@@ -32,7 +34,8 @@ EM_JS(void, unlockAudio, (), { if (window.miniaudio) window.miniaudio.unlock(); 
 EM_JS(void, wakeTheLoop, (), { if (Module.wakeLoop) Module.wakeLoop(); });
 
 void tellPageStill() { tellStill(); }
-void tellPageRoundOver() { tellRoundOver(); }
+void tellPageColumns(int columns) { tellColumns(columns); }
+void tellPageRoundOver(int columns) { tellRoundOver(columns); }
 void tellPageGuide(const GuideReading& reading, bool playing)
 {
     tellGuide(reading.offset, reading.ahead, reading.column, playing ? 1 : 0);

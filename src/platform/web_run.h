@@ -5,8 +5,8 @@
 // locals: one instance, webRun, defined with the page bridge
 // (page_bridge_web.cpp), read by the loop (frame_loop_web.cpp). Each fact
 // is kept here once: the shake's strength and the mute are the page's
-// wishes, which the frame and the engine follow, and the round's end is
-// the rules' step's own news.
+// wishes, which the frame and the engine follow, and the round's end and
+// its count are the rules' step's own news.
 #pragma once
 
 #include "frame.h"
@@ -29,7 +29,10 @@ extern WebRun webRun;
 
 // What the page hears from the game, if it listens.
 void tellPageStill();
-void tellPageRoundOver();
+// The columns flown through this round (the rules' count): at each one,
+// and at the round's end.
+void tellPageColumns(int columns);
+void tellPageRoundOver(int columns);
 // The audio guide's reading of the frame just run.
 void tellPageGuide(const GuideReading& reading, bool playing);
 // Ends the wait for the next animation frame at once (a close request).

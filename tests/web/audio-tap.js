@@ -1,8 +1,10 @@
 // Test-only init script: records what the page's audio nodes send to the
 // speakers. Every connection to a context's destination is also routed into
-// a recorder that keeps the samples (mono) in window.__heard.
+// a recorder that keeps the samples (mono) in window.__heard: all of them
+// in the order they came (chunks), and each context's apart, in the order
+// the contexts were first heard (contexts: [{ rate, chunks }]).
 (() => {
-  const heard = { rate: 0, chunks: [] };
+  const heard = { rate: 0, chunks: [], contexts: [] };
   window.__heard = heard;
   const connect = AudioNode.prototype.connect;
   const recorders = new Map();
@@ -12,9 +14,13 @@
       let recorder = recorders.get(context);
       if (!recorder) {
         recorder = context.createScriptProcessor(4096, 1, 1);
+        const own = { rate: context.sampleRate, chunks: [] };
+        heard.contexts.push(own);
         recorder.onaudioprocess = (event) => {
           heard.rate = context.sampleRate;
-          heard.chunks.push(new Float32Array(event.inputBuffer.getChannelData(0)));
+          const chunk = new Float32Array(event.inputBuffer.getChannelData(0));
+          heard.chunks.push(chunk);
+          own.chunks.push(chunk);
         };
         // A recorder only runs while connected onwards; it adds silence.
         const mute = context.createGain();

@@ -12,7 +12,7 @@ import { sleep, until } from '../../harness/web/processes.mjs';
 import { EMBEDDINGS, playEmbedded } from './portal.mjs';
 import { portal, serve } from '../../harness/web/server.mjs';
 import { onePressRoundProblem } from '../../harness/web/flying.mjs';
-import { EXTENTS_LINE, GO_ON_MESSAGE, SPOKEN } from '../../harness/web/messages.mjs';
+import { BEST, COLUMNS, EXTENTS_LINE, GO_ON_MESSAGE, SHOWN, SPOKEN } from '../../harness/web/messages.mjs';
 import { SITE } from '../../harness/web/paths.mjs';
 import { aircraftRows, isLetter, share, towerRuns } from '../../harness/web/pictures.mjs';
 import { bestMatch, heard, jumpsBetween, recordedSoFar, soundAt, stretches } from './sounds.mjs';
@@ -328,6 +328,28 @@ for (const name of Object.keys(NAMES)) {
         const framesAtStill = await tab.frames();
         await tab.press();
         await until(async () => await tab.frames() > framesAtStill + 5, 'frames in the new round');
+        assert.deepEqual(await tab.errors(), []);
+      } finally {
+        await tab.close();
+      }
+    });
+
+    // A best needs a round through columns, which these drivers cannot fly
+    // in time: one is kept as the page keeps it (the page's key at 100 %),
+    // and the page reloaded to it.
+    test('the count and the best are shown and said', async () => {
+      const tab = await visit();
+      try {
+        const line = () => tab.evaluate(() => {
+          const result = document.getElementById('result');
+          return [result.hidden ? null : result.textContent, document.getElementById('announce').textContent];
+        });
+        await tab.evaluate(() => localStorage.setItem('skyhop.best.100', '5'));
+        await tab.reload();
+        await tab.waitForStill(LOAD_WITHIN);
+        assert.deepEqual(await line(), [BEST(5), SPOKEN.ready(BEST(5))]);
+        await crash(tab);
+        assert.deepEqual(await line(), [SHOWN.over(0, 5), SPOKEN.over(COLUMNS(0), BEST(5))]);
         assert.deepEqual(await tab.errors(), []);
       } finally {
         await tab.close();

@@ -1,7 +1,8 @@
 // The page on an emulated phone, held upright and sideways: the picture as
 // large as the screen allows at 16:9, messages and buttons big enough to
-// read and hit, full screen on offer between rounds, and a page that never
-// scrolls or zooms under the player's fingers.
+// read and hit, the count clear of them, full screen on offer between
+// rounds, and a page that never scrolls or zooms under the player's
+// fingers.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { playground } from './fixture.mjs';
@@ -45,6 +46,21 @@ async function fingers(cdp, step) {
 const within = ([left, top, right, bottom], [x, y, width, height]) =>
   left >= x - 0.5 && top >= y - 0.5 && right <= x + width + 0.5 && bottom <= y + height + 0.5;
 
+// The page's words that lie over the picture (its count, or the count and
+// the best) against every control shown: whatever covers one, and what
+// runs off the picture or does not fit its own box.
+const covering = (game, selector) => game.page.evaluate((words) => {
+  const element = document.querySelector(words);
+  const box = element.getBoundingClientRect();
+  const stage = document.getElementById('stage').getBoundingClientRect();
+  const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  const covered = [...document.querySelectorAll('button')].filter((button) => button.checkVisibility() &&
+    meets(box, button.getBoundingClientRect())).map((button) => button.id);
+  const onPicture = box.left >= stage.left - 0.5 && box.right <= stage.right + 0.5 &&
+    box.top >= stage.top - 0.5 && box.bottom <= stage.bottom + 0.5;
+  return { shown: element.checkVisibility(), covered, onPicture, fits: element.scrollWidth <= element.clientWidth + 1 };
+}, selector);
+
 const orientations = [['upright', { width: 390, height: 844 }], ['sideways', { width: 844, height: 390 }]];
 
 describe('on a phone', () => {
@@ -85,6 +101,8 @@ describe('on a phone', () => {
               document.getElementById('fullscreen').checkVisibility(), document.getElementById('mute').checkVisibility()]);
       assert.ok(!(playing && controlShown), 'the full-screen control is up during play');
       assert.ok(muteShown, 'no sound switch during play');
+      // The count in its corner, clear of every control.
+      assert.deepEqual(await covering(game, '#count'), { shown: true, covered: [], onPicture: true, fits: true });
       // A pinch on the bar and a swipe move nothing: the page has nowhere to go.
       const cdp = await game.page.context().newCDPSession(game.page);
       const [middle, bar] = [viewport.width / 2, Math.max(y / 2, 10)];
@@ -94,6 +112,10 @@ describe('on a phone', () => {
       assert.deepEqual(moved, [0, 0, 1]);
 
       await game.crash();
+      // The count and the best, clear of every control, "Fly again" included.
+      assert.deepEqual(await covering(game, '#result'), { shown: true, covered: [], onPicture: true, fits: true });
+      const result = await look(game, '#result');
+      assert.ok(result.fontSize >= SMALLEST_TEXT, `the count at ${result.fontSize} px`);
       const again = await look(game, '#fly-again');
       assert.ok(again.fontSize >= SMALLEST_TEXT, `"Fly again" at ${again.fontSize} px`);
       assert.ok(again.box[2] >= SMALLEST_TARGET && again.box[3] >= SMALLEST_TARGET, `"Fly again" is ${again.box}`);

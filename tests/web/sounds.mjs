@@ -115,3 +115,41 @@ export function bestMatch(signal, template) {
   });
   return { score: best, at };
 }
+
+// What each of the page's audio contexts sent to the speakers so far, apart
+// (needs audio-tap.js): [{ rate, samples }], in the order first heard.
+export async function heardByContext(game) {
+  return game.evaluate(() => window.__heard.contexts.map(({ rate, chunks }) =>
+    ({ rate, samples: chunks.flatMap((chunk) => Array.from(chunk)) })));
+}
+
+// The audio guide's chimes in a recording of its context: each a short
+// high "ting-ting", E6 then A6, as a column is cleared. Counted by the A6,
+// its second note, where no other sound of the guide's reaches (the tone
+// stays two octaves round 440 Hz, its faint octave above it too): each rise
+// of the 1760 Hz level over CHIME_LEVEL after a quiet stretch is one chime.
+const CHIME_HZ = 1760;
+const CHIME_LEVEL = 0.03;  // amplitude: a chime peaks at 0.066, the tone's octave at most 0.018
+const CHIME_WINDOW = 0.02;  // s
+const CHIME_APART = 0.15;  // s: the chime's A6 has died down within it
+export function chimesIn({ rate, samples }) {
+  const size = Math.round(CHIME_WINDOW * rate);
+  const hop = size >> 1;
+  const w = 2 * Math.PI * CHIME_HZ / rate;
+  let chimes = 0, quietSince = -Infinity;
+  for (let at = 0; at + size <= samples.length; at += hop) {
+    // Goertzel: the level of one frequency over the window.
+    let s1 = 0, s2 = 0;
+    for (let i = 0; i < size; ++i) {
+      const s0 = samples[at + i] + 2 * Math.cos(w) * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const level = 2 * Math.sqrt(Math.max(0, s1 * s1 + s2 * s2 - 2 * Math.cos(w) * s1 * s2)) / size;
+    if (level > CHIME_LEVEL) {
+      if (at - quietSince >= CHIME_APART * rate) chimes += 1;
+      quietSince = at;  // loud: the quiet stretch starts again after it
+    }
+  }
+  return chimes;
+}

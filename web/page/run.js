@@ -9,6 +9,7 @@
 // context, so rounds leave nothing behind: the listeners the graphics
 // library adds to the window and the document while the run starts are
 // tied to the run's AbortController, and its end aborts them all.
+import { columnsPassed, newCount, roundCounted } from './count.js';
 import { current } from './game.js';
 import { fitDrawingBuffer } from './picture.js';
 import { DOWNLOAD_SHARE, GAME_CONTEXT, addSounds, files, makeGraphics, nextPaint, pageTurn, progressTo } from './load.js';
@@ -74,8 +75,12 @@ function gameModule(thisRun) {
     onGuide(d, ahead, column, playing) {
       if (isCurrent()) hearGuide(d, ahead, column, playing);
     },
-    onRoundOver() {
+    onColumns(count) {
+      if (isCurrent()) columnsPassed(count);
+    },
+    onRoundOver(count) {
       if (!isCurrent()) return;
+      roundCounted(count);
       if (page.state === 'playing') moveTo('over');
       prepareNextCanvas();
     },
@@ -187,6 +192,7 @@ export function newRound() {
   current.canvas.replaceWith(fresh);
   current.canvas = fresh;
   Object.assign(page, { held: true, starting: false, progress: DOWNLOAD_SHARE, failure: null });
+  newCount();
   moveTo('loading');  // every file is here already
   startRun();
   try {

@@ -7,7 +7,7 @@
 // And the camera's calm for a player whose system asks for reduced motion,
 // followed live.
 import { current } from './game.js';
-import { SPOKEN, mute, page, say } from './state.js';
+import { FULL_SPEED, SPOKEN, mute, page, say } from './state.js';
 
 const MUTED_KEY = 'skyhop.muted';
 
@@ -40,7 +40,6 @@ const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 
 // The sound's switch, the speed and the shake's strength, to the current
 // run, once its exports are there (before its main runs) and at each change.
-export const FULL_SPEED = 100;  // percent
 const FULL_SHAKE = 1;
 const NO_SHAKE = 0;
 export function tellGame() {

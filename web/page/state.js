@@ -35,20 +35,36 @@ const GO_ON_MESSAGE = 'Click, tap or press space to go on';
 // clicks or taps into this one: until then the page asks for that.
 const INVITE_MESSAGE = 'Click or tap to fly';
 const INVITE_GO_ON_MESSAGE = 'Click or tap to go on';
+export const FULL_SPEED = 100;  // percent
+// The count of columns flown through, and the best (the page's, web only).
+const plural = new Intl.PluralRules('en');
+const number = new Intl.NumberFormat('en');
+const COLUMNS = { one: (n) => `${n} column`, other: (n) => `${n} columns` };
+const columns = (count) => COLUMNS[plural.select(count)](number.format(count));
+const best = (speed, count) =>
+  (speed === FULL_SPEED ? `Best: ${number.format(count)}` : `Best at ${speed} %: ${number.format(count)}`);
 // What the live region says of each state (screen readers speak it).
 export const SPOKEN = {
   loading: (percent) => `Loading, ${percent} percent.`,
   starting: 'Starting.',
-  ready: `Ready. ${START_MESSAGE}. P pauses, M mutes, G plays the audio guide, S slows the game.`,
-  invited: `Ready. ${INVITE_MESSAGE}.`,
+  ready: (bestSaid) => `Ready. ${START_MESSAGE}. ${bestSaid}P pauses, M mutes, G plays the audio guide, S slows the game.`,
+  invited: (bestSaid) => `Ready. ${INVITE_MESSAGE}. ${bestSaid}`.trimEnd(),
   playing: 'Flying.',
   paused: `Paused. ${GO_ON_MESSAGE}.`,
-  over: 'Game over. Press Enter to fly again.',
+  over: (count, bestSaid) => `Game over: ${columns(count)}. ${bestSaid}Press Enter to fly again.`,
+  newBest: (count) => `Game over: ${columns(count)}, a new best. Press Enter to fly again.`,
+  best: (speed, count) => `${best(speed, count)}. `,
   muted: 'Sound off.',
   unmuted: 'Sound on.',
   guideOn: 'Audio guide on',
   guideOff: 'Audio guide off',
   speed: (percent) => `Speed ${percent} %`,
+};
+// What the page shows of the count and the best.
+const SHOWN = {
+  best,
+  over: (count, bestShown) => (bestShown ? `${columns(count)} · ${bestShown}` : columns(count)),
+  newBest: (count) => `${columns(count)} · a new best!`,
 };
 const SPOKEN_STEPS = 4;  // loading is told in quarters: a calm pace, not every byte
 
@@ -64,6 +80,9 @@ export const guideButton = document.getElementById('guide');
 export const speedButton = document.getElementById('speed');
 const speedShown = document.getElementById('speed-shown');
 const help = document.getElementById('help');
+const countBox = document.getElementById('count');
+const countShown = document.getElementById('count-shown');
+const resultLine = document.getElementById('result');
 
 export const page = {
   state: 'loading',
@@ -76,6 +95,9 @@ export const page = {
   speed: 100,  // the game's speed in percent, 100 to 50 (speed.js)
   invite: false,  // in another page's frame, without the keys yet (presses.js)
   note: null,  // said once in place of the state, until the state changes (a switch's word)
+  columns: 0,  // flown through this round (count.js)
+  bests: {},  // the best count at each speed kept so far, by percent (count.js)
+  newBest: false,  // over: this round's count is a new best
 };
 
 // Where each state may go: the diagram above.
@@ -111,13 +133,31 @@ function messageOf({ state, starting, failure, invite }) {
   }
 }
 
-function spokenOf({ state, starting, progress: share, failure, note, invite }) {
+// The best for the game's speed, said before the round and at its end,
+// where there is one.
+const bestNow = ({ bests, speed }) => bests[speed] ?? null;
+const bestSaid = (p) => (bestNow(p) === null ? '' : SPOKEN.best(p.speed, bestNow(p)));
+
+function spokenOf(p) {
+  const { state, starting, progress: share, failure, note, invite } = p;
   if (note) return note;
-  if (state === 'ready' && invite) return SPOKEN.invited;
-  if (state === 'loading') {
-    return starting ? SPOKEN.starting : SPOKEN.loading(Math.floor(share * SPOKEN_STEPS) * 100 / SPOKEN_STEPS);
+  switch (state) {
+    case 'loading':
+      return starting ? SPOKEN.starting : SPOKEN.loading(Math.floor(share * SPOKEN_STEPS) * 100 / SPOKEN_STEPS);
+    case 'ready': return invite ? SPOKEN.invited(bestSaid(p)) : SPOKEN.ready(bestSaid(p));
+    case 'over': return p.newBest ? SPOKEN.newBest(p.columns) : SPOKEN.over(p.columns, bestSaid(p));
+    case 'failed': return failure.text;
+    default: return SPOKEN[state];
   }
-  return state === 'failed' ? failure.text : SPOKEN[state];
+}
+
+// The line of the count and the best: the best before the round, the
+// count and the best after it.
+function resultOf(p) {
+  if (p.state === 'ready') return bestNow(p) === null ? null : SHOWN.best(p.speed, bestNow(p));
+  if (p.state !== 'over') return null;
+  if (p.newBest) return SHOWN.newBest(p.columns);
+  return SHOWN.over(p.columns, bestNow(p) === null ? null : SHOWN.best(p.speed, bestNow(p)));
 }
 
 // The page's state, drawn.
@@ -136,6 +176,14 @@ export function show() {
   if (speedShown.textContent !== speedText) speedShown.textContent = speedText;
   // The keys, for whoever looks for them: before the round and in pauses.
   shown(help, ['ready', 'paused'].includes(page.state));
+  // The count in a corner while a round is on; not spoken at each column
+  // (the audio guide's chime marks each), but at the round's end.
+  const counted = String(page.columns);
+  if (countShown.textContent !== counted) countShown.textContent = counted;
+  shown(countBox, ['playing', 'paused'].includes(page.state));
+  const resultText = resultOf(page);
+  if (resultText !== null && resultLine.textContent !== resultText) resultLine.textContent = resultText;
+  shown(resultLine, resultText !== null);
   // "Fly again" takes the focus as it comes, so that Enter flies again.
   if (shown(flyAgain, page.state === 'over' || (page.state === 'failed' && page.failure.flyAgain))) {
     flyAgain.focus({ preventScroll: true });
