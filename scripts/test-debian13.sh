@@ -63,7 +63,7 @@ chroot "$ROOT" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/u
     # The Windows build and the long soak are tested on the Debian 12 host.
     ctest --test-dir build --output-on-failure -j2 -E "integration\.test_(windows|soak)$"
     echo "debian13: the web build, played in Chromium, Firefox ESR and WebKitGTK"
-    # The listening player (four minutes, and the count's rounds) flies the
+    # The listening player (four minutes, and the rounds of the count) flies the
     # same rules in the same engine as on Debian 12; the guide is heard,
     # and the count and the best shown and said, in Firefox and WebKit here.
     SKYHOP_WEB_SKIP="guide.test.mjs count.test.mjs" bash scripts/test-web.sh
