@@ -35,7 +35,7 @@ export DEBIAN_FRONTEND=noninteractive
 # out below from what the release itself offers.
 PACKAGES=(
   # building the game, and a GL driver to run it (any desktop has one)
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config gettext
   libglfw3-dev libglm-dev libstb-dev python3-glad
   libgl1-mesa-dri libglx-mesa0
 )
@@ -62,10 +62,13 @@ if [ "$PROFILE" = all ]; then
   # The web build and its tests: Debian's emscripten, zopflipng for its
   # picture, and the browsers it is played in: Chromium, Firefox ESR, and
   # WebKitGTK's MiniBrowser with its WebDriver (the node packages come from
-  # package-lock.json below). SKYHOP_SETUP_WEB=0 leaves them out, for a
-  # system without Node.js 20.
+  # package-lock.json below), a Japanese font for the page in Japanese (a
+  # player's system has one; this one has Cyrillic in DejaVu already), and
+  # glibc's locale data, from which the tests make the locale WebKit takes
+  # its language from. SKYHOP_SETUP_WEB=0 leaves them out, for a system
+  # without Node.js 20.
   if [ "${SKYHOP_SETUP_WEB:-1}" != 0 ]; then
-    PACKAGES+=(emscripten esbuild zopfli chromium firefox-esr webkit2gtk-driver)
+    PACKAGES+=(emscripten esbuild zopfli chromium firefox-esr webkit2gtk-driver fonts-vlgothic locales)
   fi
   if [ "$VERSION_CODENAME" = trixie ]; then
     # GLFW 3.4 plays natively on Wayland, tested under a headless compositor

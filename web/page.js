@@ -1,5 +1,6 @@
 // page.js - the page around the game, from first paint to the first run:
-// it says what is going on (on the page and to screen readers), sizes the
+// it says what is going on (on the page and to screen readers, in the
+// player's language), sizes the
 // picture, holds the game while the page is away or the player pauses,
 // turns the player's presses into flaps, keeps their settings (the sound,
 // and for players the picture or the pace leaves out, the audio guide and
@@ -29,8 +30,10 @@ import { startRun, watchGraphics } from './page/run.js';
 import { keepSettings } from './page/settings.js';
 import { keepSpeed } from './page/speed.js';
 import { show } from './page/state.js';
+import { translateDocument } from './page/words.js';
 
 document.getElementById('no-script').remove();  // it runs
+translateDocument();
 fitPictureAlways();
 holdWhileAway();
 listenToPresses();
@@ -41,9 +44,13 @@ keepBests();
 offerFullscreen();
 watchGraphics();
 keepBuildsApart();
+// The first run, once the game's files are here, in a task of its own. The
+// files are set loading before the page is first shown: its words' number
+// formats take a while to make on a slow phone, and the game's compiling
+// goes on meanwhile.
+const loading = load(current.canvas);
 show();
-// The first run, once the game's files are here, in a task of its own.
-load(current.canvas).then(async (loaded) => {
+loading.then(async (loaded) => {
   if (!loaded) return;
   await pageTurn();
   startRun();

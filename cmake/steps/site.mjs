@@ -1,9 +1,11 @@
 // site.mjs - puts the web version's site together from the build's outputs:
 // the game (skyhop.js, skyhop.wasm, skyhop.data, and its sounds from
 // web-sounds/, which go to sounds/), the page's files from web/ and the
-// icons. The build gets an id from the content of everything
-// that goes in; the page loads its files by that id and the service worker
-// names its cache after it and learns every file's SHA-256, so a new build
+// icons. The page's words (words/, a catalogue a language) go into
+// page.js as text, and index.html gets its own from them. The build gets
+// an id from the content of everything that goes in; the page loads its
+// files by that id and the service worker names its cache after it and
+// learns every file's SHA-256, so a new build
 // is told from the old and never mixed with it. The page also learns the
 // game files' sizes, to show its progress, and the sounds' names; the page
 // and the manifest carry the version the game's build was made with
@@ -26,6 +28,8 @@ import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 const GAME = ['skyhop.js', 'skyhop.wasm', 'skyhop.data'];
 const PAGE = ['index.html', 'page.js', 'manifest.webmanifest'];
 const MODULES_DIR = 'page';  // page.js's modules, bundled into it
+const WORDS_DIR = 'words';  // the page's words, a catalogue a language, bundled into it
+const ENGLISH = 'en';  // the words index.html carries before its script runs
 const ESBUILD = process.env.SKYHOP_ESBUILD ?? 'esbuild';
 // Syntax every engine the page is played in reads: newer forms are
 // written out the old way.
@@ -38,6 +42,8 @@ const SIZES_MARK = '@SIZES@';
 const SOUNDS_MARK = '@SOUNDS@';
 const VERSION_MARK = '@VERSION@';
 const STYLE_HASH_MARK = '@STYLE_HASH@';
+const WORD_MARK = /@W:(\w+)@/g;
+const NO_SCRIPT_MARK = '@NO_SCRIPT@';
 const VERSION_FILE = 'version.txt';
 const SOUNDS_DIR = 'web-sounds';
 const BUILD_ID_LENGTH = 16;  // hex digits: plenty to tell builds apart
@@ -98,6 +104,35 @@ function modules(pageDir) {
   return readdirSync(dir).filter((name) => name.endsWith('.js')).sort().map((name) => `${MODULES_DIR}/${name}`);
 }
 
+// The page's catalogues of words, as the site's inputs name them
+// ("words/en.json").
+function catalogues(pageDir) {
+  const dir = join(pageDir, WORDS_DIR);
+  if (!existsSync(dir)) die(`${dir}: missing`);
+  return readdirSync(dir).filter((name) => name.endsWith('.json')).sort().map((name) => `${WORDS_DIR}/${name}`);
+}
+
+const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')
+  .replace(/"/g, '&quot;');
+
+// index.html's own words: English where the script puts the player's
+// language at once, and the note for a page whose script never runs in
+// every language (nothing else can tell which).
+function pageWords(name, text, inputs) {
+  const words = (file) => JSON.parse(inputs.get(`${WORDS_DIR}/${file}`).toString());
+  const english = words(`${ENGLISH}.json`);
+  let filled = text.replace(WORD_MARK, (mark, key) => {
+    if (typeof english[key] !== 'string') die(`${name}: ${mark}: no such word in ${ENGLISH}.json`);
+    return escapeHtml(english[key]);
+  });
+  const notes = [...inputs.keys()].filter((input) => input.startsWith(`${WORDS_DIR}/`)).map((input) => {
+    const language = input.slice(WORDS_DIR.length + 1, -'.json'.length);
+    return `<p lang="${language}">${escapeHtml(words(`${language}.json`).noScript)}</p>`;
+  });
+  filled = fill(name, filled, NO_SCRIPT_MARK, notes.join(''));
+  return filled;
+}
+
 // esbuild on one script of pageDir: the minified script and its source map,
 // the map naming the sources as the page's folder does, so that no build
 // path goes into the site. `bundle`: with everything it imports.
@@ -107,7 +142,7 @@ function minified(pageDir, name, { bundle = false, source = null } = {}) {
     const entry = source === null ? name : join(scratch, `source-${name}`);
     if (source !== null) writeFileSync(entry, source);
     const out = join(scratch, name);
-    execFileSync(ESBUILD, [entry, ...(bundle ? ['--bundle', '--format=iife'] : []), '--minify',
+    execFileSync(ESBUILD, [entry, ...(bundle ? ['--bundle', '--format=iife', '--loader:.json=text'] : []), '--minify',
                           '--banner:js="use strict";', `--target=${SCRIPT_TARGET}`, '--sourcemap=linked', '--sources-content=true',
                           '--charset=utf8', '--log-level=warning', `--outfile=${out}`],
                  { cwd: pageDir, stdio: ['ignore', 'ignore', 'inherit'] });
@@ -131,7 +166,8 @@ export function makeSite(gameDir, pageDir, iconDir, { pageFiles = [] } = {}) {
   const inputs = new Map([
     ...game,
     ...soundFiles,
-    ...[...PAGE, ...modules(pageDir), ...pageFiles, WORKER].map((name) => [name, read(pageDir, name)]),
+    ...[...PAGE, ...modules(pageDir), ...catalogues(pageDir), ...pageFiles, WORKER]
+      .map((name) => [name, read(pageDir, name)]),
     ...ICONS.map((name) => [name, read(iconDir, name)]),
   ]);
   const build = sha256([...inputs, [VERSION_FILE, Buffer.from(version)]]
@@ -139,13 +175,14 @@ export function makeSite(gameDir, pageDir, iconDir, { pageFiles = [] } = {}) {
 
   const site = new Map(inputs);
   site.delete(WORKER);
-  for (const name of modules(pageDir)) site.delete(name);
+  for (const name of [...modules(pageDir), ...catalogues(pageDir)]) site.delete(name);
   for (const [name, bytes] of minified(pageDir, 'page.js', { bundle: true })) site.set(name, bytes);
   const sizes = GAME.map((name) => `${name} ${inputs.get(name).length}`).join(' ');
   let index = fill('index.html', inputs.get('index.html').toString(), BUILD_MARK, build);
   index = fill('index.html', index, SIZES_MARK, sizes);
   index = fill('index.html', index, SOUNDS_MARK, soundFiles.map(([name]) => name).join(' '));
   index = fill('index.html', index, VERSION_MARK, version);
+  index = pageWords('index.html', index, inputs);
   index = fill('index.html', index, STYLE_HASH_MARK, styleHash(index));
   site.set('index.html', Buffer.from(index));
   const manifest = fill('manifest.webmanifest', inputs.get('manifest.webmanifest').toString(), VERSION_MARK, version);

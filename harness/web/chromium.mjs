@@ -29,11 +29,14 @@ export const PHONE = { viewport: { width: 390, height: 844 }, touch: true, mobil
 // path, a function, or Playwright's { content }. `reducedMotion`: 'reduce'
 // for a system that asks for less motion. `waitUntil`: how much of the
 // page's loading to wait for (Playwright's: 'load', 'domcontentloaded').
+// `locale`: the browser's language (its navigator.languages and
+// Accept-Language), English (en-US) unless given.
 export async function openGame(browser, url, { viewport = { width: WIDTH, height: HEIGHT }, touch = false,
                                               mobile = false, scale = 1, initScripts = [], cpu = 1,
-                                              reducedMotion = 'no-preference', waitUntil = 'load' } = {}) {
+                                              reducedMotion = 'no-preference', waitUntil = 'load',
+                                              locale = 'en-US' } = {}) {
   const context = await browser.newContext({ viewport, hasTouch: touch, isMobile: mobile,
-                                             deviceScaleFactor: scale, reducedMotion });
+                                             deviceScaleFactor: scale, reducedMotion, locale });
   for (const script of initScripts) {
     await context.addInitScript(typeof script === 'string' ? { path: script } : script);
   }

@@ -1,5 +1,7 @@
-// The page's own words that the tests and tools look for, in the one place
-// they are kept; and the game's own first line.
+// The page's English words that the tests and tools look for, in the one
+// place they are kept, written out apart from the page's catalogue
+// (web/words/en.json) so that a change there is seen; and the game's own
+// first line.
 export const EXTENTS_LINE = '5.506666 -1.000000 -8.239090 7.000000';
 
 export const START_MESSAGE = 'Click, tap or press space to fly';
@@ -21,11 +23,11 @@ export const CANVAS_NAME = 'The game: an aircraft between two columns of towers.
 
 // What the live region says.
 export const SPOKEN = {
-  loading: /^(Loading, (0|25|50|75) percent\.|Starting\.)$/,
+  loading: /^(Loading, (0|25|50|75)%\.|Starting\.)$/,
   muted: 'Sound off.',
   guideOn: 'Audio guide on',
   guideOff: 'Audio guide off',
-  speed: (percent) => `Speed ${percent} %`,
+  speed: (percent) => `Speed ${percent}%`,
   ready: (best) => `Ready. ${START_MESSAGE}. ${best ? `${best}. ` : ''}P pauses, M mutes, G plays the audio guide, S slows the game.`,
   // The count and the best (web only).
   over: (columns, best) => `Game over: ${columns}. ${best ? `${best}. ` : ''}Press Enter to fly again.`,
@@ -33,7 +35,7 @@ export const SPOKEN = {
 };
 // The count and the best, as said and shown.
 export const COLUMNS = (count) => `${count} ${count === 1 ? 'column' : 'columns'}`;
-export const BEST = (count, speed = 100) => (speed === 100 ? `Best: ${count}` : `Best at ${speed} %: ${count}`);
+export const BEST = (count, speed = 100) => (speed === 100 ? `Best: ${count}` : `Best at ${speed}%: ${count}`);
 export const SHOWN = {
   over: (count, best) => (best === undefined ? COLUMNS(count) : `${COLUMNS(count)} · ${BEST(best)}`),
   newBest: (count) => `${COLUMNS(count)} · a new best!`,

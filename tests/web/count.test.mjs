@@ -48,7 +48,7 @@ async function setUp(game, speed) {
   if (await game.evaluate(() => document.getElementById('guide').getAttribute('aria-pressed')) === 'false') {
     await game.page.keyboard.press('KeyG');
   }
-  while (await game.evaluate(() => document.getElementById('speed-shown').textContent) !== `${speed} %`) {
+  while (await game.evaluate(() => document.getElementById('speed-shown').textContent) !== `${speed}%`) {
     await game.page.keyboard.press('KeyS');
   }
 }

@@ -12,7 +12,7 @@
 // runs no inline script), made a site of its own with its own build id and
 // digests, so its service worker keeps it as it keeps the real one: W3C
 // WebDriver has no init scripts and cannot hear the console.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -109,7 +109,11 @@ const NO_SOUND = { env: { PULSE_SERVER: 'unix:/nonexistent/skyhop/pulse' }, stop
 // Without speakers the browser has no sound to start at the first gesture;
 // with, starting it holds a page's main thread up to a second or two here,
 // so the tests that need no sound go without.
-export async function launchEngine(name, { sound = false } = {}) {
+// `language`: the browser's language (its navigator.languages), the
+// system's unless given: Firefox's preference; WebKit's from the process's
+// locale, as a desktop sets it (made for it here: the machine may have
+// none but C).
+export async function launchEngine(name, { sound = false, language = null } = {}) {
   const missing = ENGINES[name].needs.filter((path) => !existsSync(path));
   if (missing.length) throw new Error(`${name}: not installed: ${missing.join(', ')} (scripts/setup.sh installs it)`);
   const xvfb = await startXvfb();
@@ -117,10 +121,10 @@ export async function launchEngine(name, { sound = false } = {}) {
     await xvfb.stop();
     throw error;
   }) : NO_SOUND;
-  const env = { ...process.env, ...pulse.env, DISPLAY: xvfb.display };
+  const env = { ...process.env, ...pulse.env, DISPLAY: xvfb.display, ...(language ? localeFor(language) : {}) };
   delete env.WAYLAND_DISPLAY;
   try {
-    const browser = await ENGINES[name].launch(env);
+    const browser = await ENGINES[name].launch(env, language);
     return {
       name,
       open: browser.open,
@@ -138,14 +142,32 @@ export async function launchEngine(name, { sound = false } = {}) {
   }
 }
 
+// A process's locale for a language (its POSIX name: de-AT is de_AT),
+// compiled with glibc's localedef from Debian's locale data into a folder
+// of its own, which the process is pointed at (LOCPATH).
+let localesMade = null;
+const REGIONS = { de: 'DE', en: 'US', es: 'ES', fr: 'FR', ja: 'JP', pt: 'BR', ru: 'RU' };
+function localeFor(language) {
+  if (!localesMade) {
+    localesMade = mkdtempSync(join(tmpdir(), 'skyhop-locales-'));
+    process.on('exit', () => rmSync(localesMade, { recursive: true, force: true }));
+  }
+  const [code, region = REGIONS[code]] = language.split('-');
+  const name = `${code}_${region}`;
+  if (!existsSync(join(localesMade, `${name}.UTF-8`))) {
+    execFileSync('localedef', ['-i', name, '-f', 'UTF-8', join(localesMade, `${name}.UTF-8`)]);
+  }
+  return { LOCPATH: localesMade, LANG: `${name}.UTF-8`, LANGUAGE: code };
+}
+
 // ---- Firefox ---------------------------------------------------------------------------
 
-async function launchFirefox(env) {
+async function launchFirefox(env, language) {
   const browser = await puppeteer.launch({
     browser: 'firefox', executablePath: FIREFOX, headless: false, env,
     defaultViewport: null,
     // Firefox keeps WebGL from Mesa's software renderer unless told.
-    extraPrefsFirefox: { 'webgl.force-enabled': true },
+    extraPrefsFirefox: { 'webgl.force-enabled': true, ...(language ? { 'intl.accept_languages': language } : {}) },
   });
   return {
     async open(url, { viewport = { width: WIDTH, height: HEIGHT }, loaded = true } = {}) {

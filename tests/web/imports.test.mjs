@@ -1,6 +1,6 @@
-// The page's modules import one way, from the bottom up: game.js, then
-// state.js, then picture.js, then hold.js, then the rest, then page.js on
-// top, with no cycle anywhere. A cycle works only while every use across it
+// The page's modules import one way, from the bottom up: game.js and
+// words.js, then state.js, then picture.js, then hold.js, then the rest,
+// then page.js on top, with no cycle anywhere. A cycle works only while every use across it
 // sits inside a function, and the bottom layers, which every module
 // imports, would drag the rest in. Read from the sources; no browser.
 import assert from 'node:assert/strict';
@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import { SOURCE_DIR } from '../../harness/web/paths.mjs';
 
 const WEB = join(SOURCE_DIR, 'web');
-const LAYERS = ['page/game.js', 'page/state.js', 'page/picture.js', 'page/hold.js'];
+const LAYERS = [['page/game.js', 'page/words.js'], ['page/state.js'], ['page/picture.js'], ['page/hold.js']];
 const TOP = 'page.js';
 
 // Every module of the page and the page modules it imports.
@@ -29,7 +29,11 @@ function importGraph() {
 
 // The layer a module belongs to: its place in LAYERS, the rest above them,
 // page.js at the top.
-const layerOf = (module) => (module === TOP ? LAYERS.length + 1 : LAYERS.includes(module) ? LAYERS.indexOf(module) : LAYERS.length);
+const layerOf = (module) => {
+  if (module === TOP) return LAYERS.length + 1;
+  const layer = LAYERS.findIndex((modules) => modules.includes(module));
+  return layer < 0 ? LAYERS.length : layer;
+};
 
 test('each module imports only modules below its layer, or beside it among the rest', () => {
   const wrong = [];

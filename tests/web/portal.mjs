@@ -37,7 +37,9 @@ export async function playEmbedded(game, { plays, fullscreen }) {
     // script-free note says it. The others run the script, which says it.
     const noted = () => game.evaluate(() => {
       const note = document.getElementById('no-script');
-      return note !== null && getComputedStyle(note).visibility === 'visible';
+      if (note === null || getComputedStyle(note).visibility !== 'visible') return false;
+      const box = note.getBoundingClientRect();  // come up over the picture, not left below it
+      return box.top >= 0 && box.bottom <= innerHeight && box.height > 0;
     });
     await until(async () => await game.state() === 'failed' || await noted(),
                 'the page telling what the portal must allow', NOTED_WITHIN);

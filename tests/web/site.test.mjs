@@ -83,7 +83,11 @@ test("the page's modules go out as one minified script, its map naming them as t
   assert.deepEqual([...site.keys()].filter((name) => name.startsWith('page/')), [], 'a module shipped on its own');
   const script = site.get('page.js').toString();
   const source = readFileSync(join(page, 'page.js'), 'utf8');
-  assert.ok(script.length < source.length + modules.reduce((n, name) => n + readFileSync(join(page, name)).length, 0) / 2,
+  const bytes = (names) => names.reduce((n, name) => n + readFileSync(join(page, name)).length, 0);
+  // The catalogues of words go in as text, as they are; the code at less
+  // than half its size.
+  const catalogues = readdirSync(join(page, 'words')).map((name) => `words/${name}`);
+  assert.ok(script.length < (source.length + bytes(modules)) / 2 + bytes(catalogues),
             `page.js is ${script.length} bytes: not minified`);
   assert.ok(!/^import |\bimport\s*\{/m.test(script), 'page.js still imports its modules');
   assert.match(script, /\/\/# sourceMappingURL=page\.js\.map\n?$/);

@@ -6,6 +6,7 @@
 // is the game starting (run.js), so it is full only when the start message
 // comes. A file that does not come ends in a message naming it.
 import { fail, page, show } from './state.js';
+import { word } from './words.js';
 
 export const DOWNLOAD_SHARE = 0.9;
 const BUILD = document.documentElement.dataset.build;
@@ -107,12 +108,9 @@ export const pageTurn = () => new Promise((resolve) => {
 // where it may not, the player and the host are told what the host must
 // allow.
 const SANDBOXED = self.origin === 'null';
-const SANDBOXED_MESSAGE = 'The site showing this game keeps it from loading its files. ' +
-  'Its frame needs allow-same-origin beside allow-scripts in its sandbox.';
-
 const failedToLoad = (name) => (error) => {
   if (!(error instanceof LoadFailure)) throw error;
-  fail(SANDBOXED ? SANDBOXED_MESSAGE : `Could not load ${name} (${error.message}). Reload the page to try again.`);
+  fail(SANDBOXED ? word('sandboxed') : word('notLoaded', { file: name, reason: error.message }));
   return null;
 };
 
@@ -134,7 +132,7 @@ export const files = { compiled: null, assets: null, sounds: new Map() };
 // the page has said what failed.
 export async function load(canvas) {
   if (!window.WebGL2RenderingContext) {
-    fail('skyhop needs WebGL 2, which this browser does not have.');
+    fail(word('noWebGL2'));
     return false;
   }
   const sizes = gameFileSizes();
@@ -155,7 +153,7 @@ export async function load(canvas) {
     document.body.appendChild(script);
   });
   if (!ran) {
-    fail('Could not load skyhop.js. Reload the page to try again.');
+    fail(word('scriptNotLoaded', { file: 'skyhop.js' }));
     return false;
   }
   count(sizes.get('skyhop.js'));

@@ -1,7 +1,8 @@
 // presses.js - the player's presses: space, taps and clicks become flaps
 // (and start and go on), M mutes, G switches the audio guide, S steps the
 // speed, P or Escape pauses, Tab moves between the page's controls. Caught
-// on the way down, before the game's own key listener sees them. Web only: the desktop game has no key but space.
+// on the way down, before the game's own key listener sees them. Web
+// only: the desktop game has no key but space.
 import { current, flap } from './game.js';
 import { pauseOrGoOn, play } from './hold.js';
 import { toggleGuide } from './guide.js';
@@ -16,6 +17,19 @@ const onControl = (event) => event.target instanceof Element && event.target.clo
 // buttons, which a player has tabbed to.
 const spaceForTheGame = (event) => !onControl(event) || event.target.closest('button') === flyAgain;
 const plainKey = (event) => !event.repeat && !event.ctrlKey && !event.metaKey && !event.altKey;
+// A letter key, as the player's keyboard names it: the help tells of M,
+// G, S and P, which a French keyboard has elsewhere than an English one
+// (its M where the English ";" is), so the Latin letter a key types counts.
+// Where it types another letter (a Russian keyboard's M types "ь"), or an
+// input method has it, the key in the English letter's place does. A key
+// that types no letter, such as the French "," where the English M is,
+// is no letter key.
+function letter(event, name) {
+  const key = event.key ?? '';
+  if (/^[a-z]$/i.test(key)) return key.toLowerCase() === name;
+  if (key.length === 1 && !/\p{L}/u.test(key)) return false;
+  return event.code === `Key${name.toUpperCase()}`;
+}
 
 function pageKeys(event) {
   // Tab moves the focus between the page's controls: the graphics library
@@ -25,10 +39,10 @@ function pageKeys(event) {
     event.stopImmediatePropagation();
     return;
   }
-  if (event.code === 'KeyM' && plainKey(event)) toggleMute();
-  if (event.code === 'KeyG' && plainKey(event)) toggleGuide();
-  if (event.code === 'KeyS' && plainKey(event)) stepSpeed();
-  if ((event.code === 'KeyP' || (event.code === 'Escape' && !document.fullscreenElement)) && plainKey(event)) {
+  if (letter(event, 'm') && plainKey(event)) toggleMute();
+  if (letter(event, 'g') && plainKey(event)) toggleGuide();
+  if (letter(event, 's') && plainKey(event)) stepSpeed();
+  if ((letter(event, 'p') || (event.code === 'Escape' && !document.fullscreenElement)) && plainKey(event)) {
     pauseOrGoOn();
   }
 }

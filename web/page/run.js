@@ -16,8 +16,7 @@ import { DOWNLOAD_SHARE, GAME_CONTEXT, addSounds, files, makeGraphics, nextPaint
 import { hearGuide } from './guide.js';
 import { tellGame } from './settings.js';
 import { fail, moveTo, page, show, stage, tell } from './state.js';
-
-const LOST_MESSAGE = 'The browser took the graphics away from the game. Fly again to start a new round.';
+import { word } from './words.js';
 
 let runsStarted = 0;
 
@@ -28,7 +27,7 @@ export function watchGraphics() {
   stage.addEventListener('webglcontextlost', (event) => {
     if (event.target !== current.canvas) return;
     event.preventDefault();  // lets the browser give the context back
-    fail(LOST_MESSAGE, { offerFlyAgain: true });
+    fail(word('graphicsLost'), { offerFlyAgain: true });
   }, true);
 }
 
@@ -85,7 +84,7 @@ function gameModule(thisRun) {
       prepareNextCanvas();
     },
     onAbort(what) {
-      if (isCurrent()) fail(`skyhop stopped: ${what}`);
+      if (isCurrent()) fail(word('stopped', { reason: what }));
     },
   };
   const ended = (status, error) => {
@@ -93,8 +92,8 @@ function gameModule(thisRun) {
     end(thisRun);
     tellRun({ status, error: error?.message ?? null });
     if (!isCurrent()) return;
-    if (error) fail(`skyhop stopped: ${error.message}`);
-    else if (status !== 0) fail(`skyhop could not start: ${lastLine} (status ${status})`);
+    if (error) fail(word('stopped', { reason: error.message }));
+    else if (status !== 0) fail(word('couldNotStart', { message: lastLine, status: String(status) }));
   };
   return module;
 }
@@ -109,7 +108,7 @@ function instantiate(thisRun, imports, receive) {
     show();
     await nextPaint();
     receive(await WebAssembly.instantiate(compiled, imports), compiled);
-  }).catch((error) => fail(`skyhop stopped: ${error.message}`));
+  }).catch((error) => fail(word('stopped', { reason: error.message })));
   return {};
 }
 

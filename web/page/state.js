@@ -26,45 +26,47 @@
 // loading until the first press, while paused or failed, and while the page
 // is away in any state (over included, which goes on by itself on return).
 import { current } from './game.js';
+import { percent, word } from './words.js';
 
-const LOADING_MESSAGE = 'Loading…';
-const STARTING_MESSAGE = 'Starting…';
-const START_MESSAGE = 'Click, tap or press space to fly';
-const GO_ON_MESSAGE = 'Click, tap or press space to go on';
-// In a frame on another site's page, keys go to that page until the player
-// clicks or taps into this one: until then the page asks for that.
-const INVITE_MESSAGE = 'Click or tap to fly';
-const INVITE_GO_ON_MESSAGE = 'Click or tap to go on';
+// The page's words, in the player's language (words.js). In a frame on
+// another site's page, keys go to that page until the player clicks or
+// taps into this one: until then the page invites a click or tap.
+const MESSAGES = {
+  loading: word('loading'),
+  starting: word('starting'),
+  start: word('start'),
+  goOn: word('goOn'),
+  invite: word('invite'),
+  inviteGoOn: word('inviteGoOn'),
+};
 export const FULL_SPEED = 100;  // percent
+export const speedWords = (speed) => percent(speed / FULL_SPEED);
 // The count of columns flown through, and the best (the page's, web only).
-const plural = new Intl.PluralRules('en');
-const number = new Intl.NumberFormat('en');
-const COLUMNS = { one: (n) => `${n} column`, other: (n) => `${n} columns` };
-const columns = (count) => COLUMNS[plural.select(count)](number.format(count));
+const columns = (count) => word('columns', { count });
 const best = (speed, count) =>
-  (speed === FULL_SPEED ? `Best: ${number.format(count)}` : `Best at ${speed} %: ${number.format(count)}`);
+  (speed === FULL_SPEED ? word('best', { count }) : word('bestAtSpeed', { speed: speedWords(speed), count }));
 // What the live region says of each state (screen readers speak it).
 export const SPOKEN = {
-  loading: (percent) => `Loading, ${percent} percent.`,
-  starting: 'Starting.',
-  ready: (bestSaid) => `Ready. ${START_MESSAGE}. ${bestSaid}P pauses, M mutes, G plays the audio guide, S slows the game.`,
-  invited: (bestSaid) => `Ready. ${INVITE_MESSAGE}. ${bestSaid}`.trimEnd(),
-  playing: 'Flying.',
-  paused: `Paused. ${GO_ON_MESSAGE}.`,
-  over: (count, bestSaid) => `Game over: ${columns(count)}. ${bestSaid}Press Enter to fly again.`,
-  newBest: (count) => `Game over: ${columns(count)}, a new best. Press Enter to fly again.`,
-  best: (speed, count) => `${best(speed, count)}. `,
-  muted: 'Sound off.',
-  unmuted: 'Sound on.',
-  guideOn: 'Audio guide on',
-  guideOff: 'Audio guide off',
-  speed: (percent) => `Speed ${percent} %`,
+  loading: (share) => word('loadingSaid', { percent: percent(share) }),
+  starting: word('startingSaid'),
+  ready: (bestSaid) => word('readySaid', { start: MESSAGES.start, best: bestSaid }),
+  invited: (bestSaid) => word('invitedSaid', { invite: MESSAGES.invite, best: bestSaid }).trimEnd(),
+  playing: word('playingSaid'),
+  paused: word('pausedSaid', { goOn: MESSAGES.goOn }),
+  over: (count, bestSaid) => word('overSaid', { columns: columns(count), best: bestSaid }),
+  newBest: (count) => word('newBestSaid', { columns: columns(count) }),
+  best: (speed, count) => word('bestSaid', { best: best(speed, count) }),
+  muted: word('muted'),
+  unmuted: word('unmuted'),
+  guideOn: word('guideOn'),
+  guideOff: word('guideOff'),
+  speed: (speed) => word('speed', { speed: speedWords(speed) }),
 };
 // What the page shows of the count and the best.
 const SHOWN = {
   best,
-  over: (count, bestShown) => (bestShown ? `${columns(count)} · ${bestShown}` : columns(count)),
-  newBest: (count) => `${columns(count)} · a new best!`,
+  over: (count, bestShown) => (bestShown ? word('overShown', { columns: columns(count), best: bestShown }) : columns(count)),
+  newBest: (count) => word('newBestShown', { columns: columns(count) }),
 };
 const SPOKEN_STEPS = 4;  // loading is told in quarters: a calm pace, not every byte
 
@@ -125,9 +127,9 @@ export function say(note) {
 
 function messageOf({ state, starting, failure, invite }) {
   switch (state) {
-    case 'loading': return starting ? STARTING_MESSAGE : LOADING_MESSAGE;
-    case 'ready': return invite ? INVITE_MESSAGE : START_MESSAGE;
-    case 'paused': return invite ? INVITE_GO_ON_MESSAGE : GO_ON_MESSAGE;
+    case 'loading': return starting ? MESSAGES.starting : MESSAGES.loading;
+    case 'ready': return invite ? MESSAGES.invite : MESSAGES.start;
+    case 'paused': return invite ? MESSAGES.inviteGoOn : MESSAGES.goOn;
     case 'failed': return failure.text;
     default: return null;
   }
@@ -143,7 +145,7 @@ function spokenOf(p) {
   if (note) return note;
   switch (state) {
     case 'loading':
-      return starting ? SPOKEN.starting : SPOKEN.loading(Math.floor(share * SPOKEN_STEPS) * 100 / SPOKEN_STEPS);
+      return starting ? SPOKEN.starting : SPOKEN.loading(Math.floor(share * SPOKEN_STEPS) / SPOKEN_STEPS);
     case 'ready': return invite ? SPOKEN.invited(bestSaid(p)) : SPOKEN.ready(bestSaid(p));
     case 'over': return p.newBest ? SPOKEN.newBest(p.columns) : SPOKEN.over(p.columns, bestSaid(p));
     case 'failed': return failure.text;
@@ -172,7 +174,7 @@ export function show() {
   if (announce.textContent !== spoken) announce.textContent = spoken;
   mute.setAttribute('aria-pressed', String(page.muted));
   guideButton.setAttribute('aria-pressed', String(page.guide));
-  const speedText = `${page.speed} %`;
+  const speedText = speedWords(page.speed);
   if (speedShown.textContent !== speedText) speedShown.textContent = speedText;
   // The keys, for whoever looks for them: before the round and in pauses.
   shown(help, ['ready', 'paused'].includes(page.state));
