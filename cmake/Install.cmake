@@ -5,8 +5,9 @@
 #                                        Debian keeps its games in /usr/games)
 #   lib/skyhop/skyhop                    the program (reads ./assets where it starts)
 #   share/skyhop/assets/...              what the game loads
-#   share/applications/APP_ID.desktop    menu entry (APP_ID: org.example.skyhop)
-#   share/metainfo/APP_ID.metainfo.xml   what software centres show
+#   share/applications/APP_ID.desktop    menu entry (APP_ID: org.example.skyhop), in
+#                                        every language of po/
+#   share/metainfo/APP_ID.metainfo.xml   what software centres show, likewise
 #   share/icons/hicolor/*/apps/skyhop.png  icon, rendered from the aircraft model
 #   share/man/man6/skyhop.6.gz, share/doc/skyhop/  documentation
 include(GNUInstallDirs)
@@ -30,10 +31,28 @@ if(SKYHOP_STRIP_AS_DEBIAN)
   endif()")
 endif()
 install(DIRECTORY assets DESTINATION ${SKYHOP_DATADIR})
-install(FILES packaging/${SKYHOP_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES packaging/${SKYHOP_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-
 if(NOT CMAKE_CROSSCOMPILING)
+  # The menu entry and the metainfo: each language of po/ merged into its
+  # English template by gettext's msgfmt (the metainfo by AppStream's ITS
+  # rules, which Debian's gettext and appstream packages bring).
+  find_program(SKYHOP_MSGFMT msgfmt REQUIRED)
+  file(STRINGS po/LINGUAS _languages)
+  list(TRANSFORM _languages PREPEND ${PROJECT_SOURCE_DIR}/po/ OUTPUT_VARIABLE _po)
+  list(TRANSFORM _po APPEND .po)
+  set(_merged ${CMAKE_BINARY_DIR}/packaging)
+  set(_entry ${_merged}/${SKYHOP_APP_ID}.desktop)
+  set(_metainfo ${_merged}/${SKYHOP_APP_ID}.metainfo.xml)
+  add_custom_command(OUTPUT ${_entry} ${_metainfo}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_merged}
+    COMMAND ${SKYHOP_MSGFMT} --desktop --template=${PROJECT_SOURCE_DIR}/packaging/${SKYHOP_APP_ID}.desktop.in
+            -d ${PROJECT_SOURCE_DIR}/po -o ${_entry}
+    COMMAND ${SKYHOP_MSGFMT} --xml --template=${PROJECT_SOURCE_DIR}/packaging/${SKYHOP_APP_ID}.metainfo.xml.in
+            -d ${PROJECT_SOURCE_DIR}/po -o ${_metainfo}
+    DEPENDS packaging/${SKYHOP_APP_ID}.desktop.in packaging/${SKYHOP_APP_ID}.metainfo.xml.in po/LINGUAS ${_po}
+    COMMENT "Merging the translations into the menu entry and the metainfo")
+  install(FILES ${_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
   set(_icons)
   foreach(size 48 128 256)
     set(_icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/skyhop.png)
@@ -54,7 +73,8 @@ if(NOT CMAKE_CROSSCOMPILING)
     COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/skyhop.6 > ${_docs}/skyhop.6.gz
     COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${_docs}/changelog.Debian.gz
     DEPENDS packaging/skyhop.6 packaging/changelog)
-  add_custom_target(skyhop_package_files ALL DEPENDS ${_icons} ${_docs}/skyhop.6.gz ${_docs}/changelog.Debian.gz)
+  add_custom_target(skyhop_package_files ALL DEPENDS ${_icons} ${_docs}/skyhop.6.gz ${_docs}/changelog.Debian.gz
+                    ${_entry} ${_metainfo})
   install(FILES ${_docs}/skyhop.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES ${_docs}/changelog.Debian.gz packaging/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

@@ -3,10 +3,12 @@ from an unrelated folder, its window tied to its menu entry, the Debian
 package's contents and lint, and (as root) installing and removing the
 package for real."""
 import os
+import re
 import shutil
 import subprocess
 import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 from desktop.game import EXTENTS_LINE, Game
 from desktop.paths import PACKAGE_BUILD, SOURCE_DIR
@@ -39,6 +41,21 @@ def build_deb():
                        stdout=subprocess.DEVNULL)
         DEB = next(os.path.join(PACKAGE_BUILD, f) for f in os.listdir(PACKAGE_BUILD) if f.endswith(".deb"))
     return DEB
+
+
+def languages():
+    with open(os.path.join(SOURCE_DIR, "po", "LINGUAS")) as f:
+        return f.read().split()
+
+
+def translations(language):
+    """A language's .po as {English: its words}, read back by gettext's own msgunfmt."""
+    mo = subprocess.run(["msgfmt", "-o", "-", os.path.join(SOURCE_DIR, "po", f"{language}.po")],
+                        capture_output=True, check=True).stdout
+    po = subprocess.run(["msgunfmt", "--no-wrap", "-"], input=mo, capture_output=True, check=True).stdout.decode()
+    unquote = lambda text: text[1:-1].replace('\\"', '"').replace("\\\\", "\\")
+    pairs = re.findall(r'^msgid (".*")\nmsgstr (".*")$', po, re.M)
+    return {unquote(english): unquote(words) for english, words in pairs if english != '""'}
 
 
 def expected_package_files():
@@ -161,6 +178,31 @@ class Installed(GameTestCase):
         self.assertEqual(checked.returncode, 0, checked.stdout)
         self.assertEqual([l for l in checked.stdout.splitlines() if l.startswith(("W:", "E:"))], [], checked.stdout)
 
+    def test_package_menu_entry_and_metadata_speak_each_language_of_po(self):
+        unpacked = os.path.join(self.workdir, "unpacked")
+        subprocess.run(["dpkg-deb", "-x", build_deb(), unpacked], check=True)
+        _, entry = desktop_entry(os.path.join(unpacked, "usr"), APP_ID)
+        metainfo = ElementTree.parse(os.path.join(unpacked, "usr", "share", "metainfo",
+                                                  f"{APP_ID}.metainfo.xml")).getroot()
+        # Debian 12's msgfmt writes xml:lang as gettext names a language
+        # (pt_BR), Debian 13's as BCP 47 does (pt-BR); AppStream reads both.
+        lang_of = lambda element: (element.get("{http://www.w3.org/XML/1998/namespace}lang") or "").replace("-", "_")
+        for language in languages():
+            with self.subTest(language):
+                said = translations(language)
+                for key in ("Name", "GenericName", "Comment", "Keywords"):
+                    self.assertEqual(entry.get(f"{key}[{language}]"), said[entry[key]], key)
+                # The template's line breaks and indents, not the no-break spaces of French.
+                text = lambda element: re.sub(r"[ \t\n]+", " ", element.text or "").strip()
+                found = {f"{element.tag}: {text(element)}" for element in metainfo.iter() if lang_of(element) == language}
+                english = [element for element in metainfo.iter() if not lang_of(element)
+                           and element.tag in ("name", "summary", "p", "keyword") and text(element) in said]
+                # The name, the summary, both paragraphs of the description, three keywords.
+                self.assertEqual(sorted(element.tag for element in english),
+                                 ["keyword"] * 3 + ["name", "p", "p", "summary"])
+                for element in english:
+                    self.assertIn(f"{element.tag}: {said[text(element)]}", found)
+
     @unittest.skipUnless(hasattr(os, "geteuid") and os.geteuid() == 0, "skipped: installing a package needs root")
     def test_package_installs_runs_and_removes_cleanly(self):
         deb = build_deb()
@@ -179,6 +221,37 @@ class Installed(GameTestCase):
         self.assertEqual(left, [])
         status = subprocess.run(["dpkg-query", "-W", "-f", "${Status}", "skyhop"], capture_output=True, text=True)
         self.assertNotIn("installed", status.stdout.replace("not-installed", ""))
+
+
+class Translations(unittest.TestCase):
+    """The menu entry's and the metainfo's words in every language of po/,
+    as scripts/update-translations.sh keeps them: the .pot holds exactly
+    what the English templates have now, and each language has all of it
+    translated (a text left behind would show in English in that language's
+    menus)."""
+
+    def msgids(self, pot):
+        return set(re.findall(r'^msgid "(.+)"$', pot, re.M)) | {
+            "".join(re.findall(r'"(.*)"', block)) for block in re.findall(r'^msgid ""\n((?:".*"\n)+)', pot, re.M)}
+
+    def test_the_template_is_current_and_every_language_finished(self):
+        if not shutil.which("xgettext"):
+            self.skipTest("skipped: gettext is not installed")
+        made = subprocess.run(
+            ["bash", "-c", 'cd "$1" && xgettext --language=Desktop -k -kName -kGenericName -kComment -kKeywords '
+             '--omit-header -o - packaging/org.example.skyhop.desktop.in && xgettext --omit-header -o - '
+             '--its=/usr/share/gettext/its/metainfo.its packaging/org.example.skyhop.metainfo.xml.in', "-", SOURCE_DIR],
+            capture_output=True, text=True, check=True).stdout
+        with open(os.path.join(SOURCE_DIR, "po", "skyhop.pot")) as f:
+            kept = f.read()
+        self.assertEqual(self.msgids(kept), self.msgids(made), "po/skyhop.pot is behind: scripts/update-translations.sh")
+        count = len(self.msgids(kept))
+        for language in languages():
+            with self.subTest(language):
+                stats = subprocess.run(["msgfmt", "--check", "--statistics", "-o", os.devnull,
+                                        os.path.join(SOURCE_DIR, "po", f"{language}.po")],
+                                       capture_output=True, text=True, check=True).stderr
+                self.assertEqual(stats.strip(), f"{count} translated messages.")
 
 
 if __name__ == "__main__":

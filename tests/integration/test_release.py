@@ -50,7 +50,7 @@ class OneVersion(unittest.TestCase):
             title = f.readline()
         self.assertRegex(title, rf'^\.TH SKYHOP 6 "[0-9-]+" "skyhop {re.escape(self.version)}" "Games"$',
                          "the manual page")
-        metainfo = ElementTree.parse(os.path.join(PACKAGING, f"{APP_ID}.metainfo.xml")).getroot()
+        metainfo = ElementTree.parse(os.path.join(PACKAGING, f"{APP_ID}.metainfo.xml.in")).getroot()
         newest = metainfo.find("releases/release")
         self.assertEqual((newest.get("version"), newest.get("date")), (self.version, changelog_date),
                          "the metadata's newest release, and the changelog's date")
