@@ -165,9 +165,20 @@ const LONGEST = Object.keys(LANGUAGES).map((language) => {
 }).sort((a, b) => b[1] - a[1]).slice(0, 3).map(([language]) => language);
 
 // Every element the page shows, against the screen: those running off it
-// on any side, and text that overflows its own box.
+// on any side, text that overflows its own box, and the count or the
+// result over a control.
 const overflowing = (game) => game.evaluate(() => {
   const wrong = [];
+  const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  for (const words of ['count', 'result']) {
+    const element = document.getElementById(words);
+    if (!element.checkVisibility()) continue;
+    for (const button of document.querySelectorAll('button')) {
+      if (button.checkVisibility() && meets(element.getBoundingClientRect(), button.getBoundingClientRect())) {
+        wrong.push(`${words} covers ${button.id}`);
+      }
+    }
+  }
   for (const element of document.querySelectorAll('body *')) {
     if (!element.checkVisibility() || element.closest('.unseen')) continue;
     const box = element.getBoundingClientRect();
@@ -191,13 +202,21 @@ const SCREENS = [
   ['the desktop window', { viewport: { width: 1280, height: 720 } }],
 ];
 
+const KEPT_BEST = 12;
+
 describe('the longest languages on a phone and on the desktop', () => {
   for (const language of LONGEST) {
     for (const [screen, options] of SCREENS) {
       test(`${language}, ${screen}: nothing off the screen, in each state`, async () => {
         const { word } = wordsOf(language);
-        const game = await openGame(ground.browser, ground.site.url, { ...options, locale: LANGUAGES[language] });
+        // A best kept from an earlier visit, so that the result line
+        // holds the count and the best, as long as it gets.
+        const kept = { content: `localStorage.setItem('skyhop.best.100', '${KEPT_BEST}');` };
+        const game = await openGame(ground.browser, ground.site.url,
+                                    { ...options, locale: LANGUAGES[language], initScripts: [kept] });
         await game.waitForMessage(word('start'));
+        assert.equal(await game.evaluate(() => document.getElementById('result').textContent),
+                     word('best', { count: KEPT_BEST }));
         assert.deepEqual(await overflowing(game), [], 'ready');
         await game.page.keyboard.press('Space');
         await game.page.keyboard.press('KeyP');
@@ -205,6 +224,8 @@ describe('the longest languages on a phone and on the desktop', () => {
         assert.deepEqual(await overflowing(game), [], 'paused');
         await game.page.keyboard.press('KeyP');
         await game.crash();
+        assert.equal(await game.evaluate(() => document.getElementById('result').textContent),
+                     word('overShown', { columns: word('columns', { count: 0 }), best: word('best', { count: KEPT_BEST }) }));
         assert.deepEqual(await overflowing(game), [], 'over');
         await game.close();
       });
