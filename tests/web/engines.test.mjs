@@ -307,6 +307,12 @@ for (const name of Object.keys(NAMES)) {
           throw new Error(`${error.message}: ${recorded} samples recorded since the press, none loud enough`);
         });
         assert.ok(tone.hz > 100 && tone.hz < 1800, `the guide's tone: ${JSON.stringify(tone)}`);
+        // From here the page's state must stand while each key is told: a
+        // new state's words take the place of a key's, and the round may
+        // end any moment (a slow engine's tone comes late in it). Paused,
+        // or over already, it stands.
+        await tab.otherKey('p');
+        await until(async () => ['paused', 'over'].includes(await tab.state()), 'the round paused, or over');
         assert.deepEqual(await told('s'), [SPOKEN.speed(100), 'true', SPOKEN.speed(100), 'true']);
         assert.deepEqual(await told('g'), [SPOKEN.guideOff, 'false', SPOKEN.speed(100), 'true']);
         assert.deepEqual(await tab.errors(), []);

@@ -92,7 +92,8 @@ test("the page's modules go out as one minified script, its map naming them as t
   assert.ok(!/^import |\bimport\s*\{/m.test(script), 'page.js still imports its modules');
   assert.match(script, /\/\/# sourceMappingURL=page\.js\.map\n?$/);
   const map = JSON.parse(site.get('page.js.map'));
-  assert.deepEqual([...map.sources].sort(), ['page.js', ...modules].sort());
+  // Debian 13's esbuild names the catalogues among the sources too, 12's not.
+  assert.deepEqual(map.sources.filter((name) => !catalogues.includes(name)).sort(), ['page.js', ...modules].sort());
   assert.equal(map.sourcesContent[map.sources.indexOf('page.js')], source);
   assert.ok(!site.get('page.js.map').includes(dir) && !site.get('sw.js.map').includes(dir), 'a build path in a map');
   rmSync(dir, { recursive: true, force: true });
