@@ -33,9 +33,14 @@ endif()
 install(DIRECTORY assets DESTINATION ${SKYHOP_DATADIR})
 if(NOT CMAKE_CROSSCOMPILING)
   # The menu entry and the metainfo: each language of po/ merged into its
-  # English template by gettext's msgfmt (the metainfo by AppStream's ITS
-  # rules, which Debian's gettext and appstream packages bring).
+  # English template by gettext's msgfmt, the metainfo by the ITS rules of
+  # Debian's appstream package: gettext's own older copy, which msgfmt
+  # would take where appstream is missing, knows no keywords, and the same
+  # sources would make another package.
   find_program(SKYHOP_MSGFMT msgfmt REQUIRED)
+  find_file(SKYHOP_METAINFO_ITS metainfo.its PATHS /usr/share/gettext/its NO_DEFAULT_PATH REQUIRED)
+  get_filename_component(_its_dir ${SKYHOP_METAINFO_ITS} DIRECTORY)
+  get_filename_component(_its_data ${_its_dir} DIRECTORY)
   file(STRINGS po/LINGUAS _languages)
   list(TRANSFORM _languages PREPEND ${PROJECT_SOURCE_DIR}/po/ OUTPUT_VARIABLE _po)
   list(TRANSFORM _po APPEND .po)
@@ -46,7 +51,7 @@ if(NOT CMAKE_CROSSCOMPILING)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_merged}
     COMMAND ${SKYHOP_MSGFMT} --desktop --template=${PROJECT_SOURCE_DIR}/packaging/${SKYHOP_APP_ID}.desktop.in
             -d ${PROJECT_SOURCE_DIR}/po -o ${_entry}
-    COMMAND ${SKYHOP_MSGFMT} --xml --template=${PROJECT_SOURCE_DIR}/packaging/${SKYHOP_APP_ID}.metainfo.xml.in
+    COMMAND ${CMAKE_COMMAND} -E env GETTEXTDATADIRS=${_its_data} ${SKYHOP_MSGFMT} --xml --template=${PROJECT_SOURCE_DIR}/packaging/${SKYHOP_APP_ID}.metainfo.xml.in
             -d ${PROJECT_SOURCE_DIR}/po -o ${_metainfo}
     DEPENDS packaging/${SKYHOP_APP_ID}.desktop.in packaging/${SKYHOP_APP_ID}.metainfo.xml.in po/LINGUAS ${_po}
     COMMENT "Merging the translations into the menu entry and the metainfo")

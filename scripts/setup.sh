@@ -34,8 +34,9 @@ export DEBIAN_FRONTEND=noninteractive
 # The same lists on both releases; names that differ between them are worked
 # out below from what the release itself offers.
 PACKAGES=(
-  # building the game, and a GL driver to run it (any desktop has one)
-  cmake g++ make pkg-config gettext
+  # building the game, and a GL driver to run it (any desktop has one);
+  # gettext and appstream's ITS rules merge the menu entry's translations
+  cmake g++ make pkg-config gettext appstream
   libglfw3-dev libglm-dev libstb-dev python3-glad
   libgl1-mesa-dri libglx-mesa0
 )
@@ -49,7 +50,7 @@ if [ "$PROFILE" = all ]; then
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 dpkg-dev
     # packaging: its linters (devscripts brings hardening-check), the
     # Windows icon's tools, and what tells why two releases differ
-    file lintian devscripts desktop-file-utils appstream icoutils diffoscope-minimal
+    file lintian devscripts desktop-file-utils icoutils diffoscope-minimal
     # running the real program in tests: X server, window helpers, pictures
     xvfb xauth x11-utils python3-xlib python3 python3-numpy imagemagick
     # sound tests: a real sound server and its recorder; asset tool's voice

@@ -1,13 +1,12 @@
 // page.js - the page around the game, from first paint to the first run:
 // it says what is going on (on the page and to screen readers, in the
-// player's language), sizes the
-// picture, holds the game while the page is away or the player pauses,
-// turns the player's presses into flaps, keeps their settings (the sound,
-// and for players the picture or the pace leaves out, the audio guide and
-// the game's speed) and their best count at each speed, offers full
-// screen, keeps builds apart, loads the game, and starts a run for each
-// round. Each of those is a module of its
-// own in page/, named below in the order the page takes them up.
+// player's language), sizes the picture, holds the game while the page is
+// away or the player pauses, turns the player's presses into flaps, keeps
+// their settings (the sound, and for players the picture or the pace
+// leaves out, the audio guide and the game's speed) and their best count
+// at each speed, offers full screen, keeps builds apart, loads the game,
+// and starts a run for each round. Each of those is a module of its own in
+// page/, named below in the order the page takes them up.
 //
 // Every failure ends in a plain message on the page, never a blank canvas.
 // Bundled with page/ into one minified function at build time, so nothing

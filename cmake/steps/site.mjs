@@ -121,7 +121,7 @@ const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').r
 function pageWords(name, text, inputs) {
   const words = (file) => JSON.parse(inputs.get(`${WORDS_DIR}/${file}`).toString());
   const english = words(`${ENGLISH}.json`);
-  let filled = text.replace(WORD_MARK, (mark, key) => {
+  const filled = text.replace(WORD_MARK, (mark, key) => {
     if (typeof english[key] !== 'string') die(`${name}: ${mark}: no such word in ${ENGLISH}.json`);
     return escapeHtml(english[key]);
   });
@@ -129,8 +129,7 @@ function pageWords(name, text, inputs) {
     const language = input.slice(WORDS_DIR.length + 1, -'.json'.length);
     return `<p lang="${language}">${escapeHtml(words(`${language}.json`).noScript)}</p>`;
   });
-  filled = fill(name, filled, NO_SCRIPT_MARK, notes.join(''));
-  return filled;
+  return fill(name, filled, NO_SCRIPT_MARK, notes.join(''));
 }
 
 // esbuild on one script of pageDir: the minified script and its source map,
@@ -163,10 +162,11 @@ export function makeSite(gameDir, pageDir, iconDir, { pageFiles = [] } = {}) {
   const version = read(gameDir, VERSION_FILE).toString().trim();
   const game = new Map(GAME.map((name) => [name, read(gameDir, name)]));
   game.set('skyhop.js', samePackageId(game.get('skyhop.js'), game.get('skyhop.data')));
+  const bundled = [...modules(pageDir), ...catalogues(pageDir)];  // into page.js, not shipped alone
   const inputs = new Map([
     ...game,
     ...soundFiles,
-    ...[...PAGE, ...modules(pageDir), ...catalogues(pageDir), ...pageFiles, WORKER]
+    ...[...PAGE, ...bundled, ...pageFiles, WORKER]
       .map((name) => [name, read(pageDir, name)]),
     ...ICONS.map((name) => [name, read(iconDir, name)]),
   ]);
@@ -175,7 +175,7 @@ export function makeSite(gameDir, pageDir, iconDir, { pageFiles = [] } = {}) {
 
   const site = new Map(inputs);
   site.delete(WORKER);
-  for (const name of [...modules(pageDir), ...catalogues(pageDir)]) site.delete(name);
+  for (const name of bundled) site.delete(name);
   for (const [name, bytes] of minified(pageDir, 'page.js', { bundle: true })) site.set(name, bytes);
   const sizes = GAME.map((name) => `${name} ${inputs.get(name).length}`).join(' ');
   let index = fill('index.html', inputs.get('index.html').toString(), BUILD_MARK, build);

@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 import xml.etree.ElementTree as ElementTree
@@ -237,11 +238,12 @@ class Translations(unittest.TestCase):
     def test_the_template_is_current_and_every_language_finished(self):
         if not shutil.which("xgettext"):
             self.skipTest("skipped: gettext is not installed")
-        made = subprocess.run(
-            ["bash", "-c", 'cd "$1" && xgettext --language=Desktop -k -kName -kGenericName -kComment -kKeywords '
-             '--omit-header -o - packaging/org.example.skyhop.desktop.in && xgettext --omit-header -o - '
-             '--its=/usr/share/gettext/its/metainfo.its packaging/org.example.skyhop.metainfo.xml.in', "-", SOURCE_DIR],
-            capture_output=True, text=True, check=True).stdout
+        # The template as the script makes it from the English now.
+        made_at = os.path.join(self.enterContext(tempfile.TemporaryDirectory()), "skyhop.pot")
+        subprocess.run(["bash", os.path.join(SOURCE_DIR, "scripts", "update-translations.sh"), "--pot", made_at],
+                       check=True)
+        with open(made_at) as f:
+            made = f.read()
         with open(os.path.join(SOURCE_DIR, "po", "skyhop.pot")) as f:
             kept = f.read()
         self.assertEqual(self.msgids(kept), self.msgids(made), "po/skyhop.pot is behind: scripts/update-translations.sh")

@@ -109,10 +109,10 @@ const NO_SOUND = { env: { PULSE_SERVER: 'unix:/nonexistent/skyhop/pulse' }, stop
 // Without speakers the browser has no sound to start at the first gesture;
 // with, starting it holds a page's main thread up to a second or two here,
 // so the tests that need no sound go without.
-// `language`: the browser's language (its navigator.languages), the
-// system's unless given: Firefox's preference; WebKit's from the process's
-// locale, as a desktop sets it (made for it here: the machine may have
-// none but C).
+// `language`: the browser's language with its region (de-DE; its
+// navigator.languages), the system's unless given: Firefox's preference;
+// WebKit's from the process's locale, as a desktop sets it (made for it
+// here: the machine may have none but C).
 export async function launchEngine(name, { sound = false, language = null } = {}) {
   const missing = ENGINES[name].needs.filter((path) => !existsSync(path));
   if (missing.length) throw new Error(`${name}: not installed: ${missing.join(', ')} (scripts/setup.sh installs it)`);
@@ -146,13 +146,13 @@ export async function launchEngine(name, { sound = false, language = null } = {}
 // compiled with glibc's localedef from Debian's locale data into a folder
 // of its own, which the process is pointed at (LOCPATH).
 let localesMade = null;
-const REGIONS = { de: 'DE', en: 'US', es: 'ES', fr: 'FR', ja: 'JP', pt: 'BR', ru: 'RU' };
 function localeFor(language) {
   if (!localesMade) {
     localesMade = mkdtempSync(join(tmpdir(), 'skyhop-locales-'));
     process.on('exit', () => rmSync(localesMade, { recursive: true, force: true }));
   }
-  const [code, region = REGIONS[code]] = language.split('-');
+  const [code, region] = language.split('-');
+  if (!region) throw new Error(`${language}: a locale needs its region (de-DE)`);
   const name = `${code}_${region}`;
   if (!existsSync(join(localesMade, `${name}.UTF-8`))) {
     execFileSync('localedef', ['-i', name, '-f', 'UTF-8', join(localesMade, `${name}.UTF-8`)]);

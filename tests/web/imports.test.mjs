@@ -1,8 +1,9 @@
 // The page's modules import one way, from the bottom up: game.js and
 // words.js, then state.js, then picture.js, then hold.js, then the rest,
-// then page.js on top, with no cycle anywhere. A cycle works only while every use across it
-// sits inside a function, and the bottom layers, which every module
-// imports, would drag the rest in. Read from the sources; no browser.
+// then page.js on top, with no cycle anywhere. A cycle works only while
+// every use across it sits inside a function, and the bottom layers, which
+// every module imports, would drag the rest in. Read from the sources; no
+// browser.
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';

@@ -235,14 +235,16 @@ describe('the longest languages on a phone and on the desktop', () => {
 
 // The other engines, German and Japanese: a browser set to the language
 // gets the page in it.
-const tapped = tappedSite();
+let tapped;
+before(() => { tapped = tappedSite(); });
+after(() => tapped?.remove());
 for (const name of ['firefox', 'webkit']) {
   for (const language of ['de', 'ja']) {
     describe(`${language} in ${name}`, () => {
       let engine, site;
       before(async () => {
         site = await serve(tapped.root);
-        engine = await launchEngine(name, { language });
+        engine = await launchEngine(name, { language: LANGUAGES[language] });
       });
       after(async () => {
         await engine?.close();

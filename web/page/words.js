@@ -1,13 +1,13 @@
 // words.js - the page's words in the player's language. Each language's
-// words are a catalogue of their own (web/words/LANGUAGE.json), all of them
-// bundled into page.js at build time, as text: the page asks for nothing
-// more before it can speak, they work offline with it, and only the
-// player's is parsed. The language is the first
-// in the browser's list (navigator.languages) that the page has; a regional
-// variant takes its language (de-AT is German), and any Portuguese is the
-// Brazilian one; anything else gets English. Numbers, percentages and
-// plural forms come from Intl, in that language. The bottom of the page's
-// modules with game.js: it imports none of them.
+// words are a catalogue of their own (web/words/LANGUAGE.json), all of
+// them bundled into page.js at build time, as text: the page asks for
+// nothing more before it can speak, they work offline with it, and only
+// the player's is parsed. The language is the first in the browser's list
+// (navigator.languages) that the page has; a regional variant takes its
+// language (de-AT is German), and any Portuguese is the Brazilian one;
+// anything else gets English. Numbers, percentages and plural forms come
+// from Intl, in that language. The bottom of the page's modules with
+// game.js: it imports none of them.
 import de from '../words/de.json';
 import en from '../words/en.json';
 import es from '../words/es.json';
@@ -24,7 +24,7 @@ const FALLBACK = 'en';
 const SAME_AS = { pt: 'pt-BR' };
 
 // The first of the preferred languages (BCP 47 tags) the page has.
-export function pickLanguage(preferred) {
+function pickLanguage(preferred) {
   for (const tag of preferred ?? []) {
     const language = String(tag).split('-')[0].toLowerCase();
     const found = Object.keys(CATALOGUES).find((have) => have.toLowerCase() === String(tag).toLowerCase()) ??
@@ -41,7 +41,7 @@ const catalogue = JSON.parse(CATALOGUES[lang]);
 // set the game's files loading by then.
 let plurals = null, numbers = null, percents = null;
 
-export const number = (value) => (numbers ??= new Intl.NumberFormat(lang)).format(value);
+const number = (value) => (numbers ??= new Intl.NumberFormat(lang)).format(value);
 // A share (0.8) as this language writes a percentage ("80 %" in French).
 export const percent = (share) => (percents ??= new Intl.NumberFormat(lang, { style: 'percent' })).format(share);
 
